@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace hvx {
+
+// Reader and writer of INI ("profile") files such as Halvex5.ini, with the rules the
+// Windows profile functions had:
+//  - section and key names match case-insensitively; the first match wins;
+//  - values are trimmed of blanks and tabs, and one pair of surrounding quotes
+//    (double or single) is removed;
+//  - a key is written in place, or appended to its section; a missing section is
+//    appended at the end; a missing file is created;
+//  - every other line (unknown keys, comments, blank lines) is kept byte for byte.
+// Every call reads the file afresh; there is no cache.
+// A write replaces the file atomically (temporary file in the same folder, then rename,
+// permissions kept), so a crash leaves either the old file or the new one.
+
+// Returns the value, or `def` when the file, section or key is missing. Like a reader
+// with a buffer of `bufferSize` characters, the result holds at most bufferSize - 1 bytes.
+std::string ReadProfileString(std::string_view section, std::string_view key, std::string_view def,
+                              const std::string& path, std::size_t bufferSize = 100);
+
+// Writes one key. Returns false when the file cannot be read or replaced; the old file
+// then stays as it was. Section and key must not be empty.
+bool WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
+                        const std::string& path);
+
+// A flag is on only when its value begins with an upper-case "Y".
+bool IsProfileFlagOn(std::string_view value);
+
+// Reads a flag with its default ("Y" or "N").
+bool ReadProfileFlag(std::string_view section, std::string_view key, bool def,
+                     const std::string& path);
+
+} // namespace hvx
