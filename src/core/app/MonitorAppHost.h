@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/common/MessageSink.h"
+
+#include <string>
+
+namespace hvx {
+
+// What the monitor's start-up needs from the world around it.
+class MonitorAppHost : public MessageSink {
+public:
+    // Full path of the running program.
+    virtual std::string ProgramPath() = 0;
+    // The system's locale name, for the language choice ("ko_KR.UTF-8").
+    virtual std::string SystemLocale() = 0;
+    // Installs the menu look (once, reference counted by the host).
+    virtual void InstallMenuHook() = 0;
+    virtual void RemoveMenuHook() = 0;
+    // True when this is the only monitor of this user; false when another one runs.
+    virtual bool AcquireSingleInstance() = 0;
+    // Hands a command to the monitor that already runs; silently does nothing when it
+    // cannot be reached.
+    virtual void SendCommandToRunningInstance(int command) = 0;
+    // Runs the monitor window until it ends; returns the exit code of its loop.
+    virtual int RunMainWindow() = 0;
+};
+
+} // namespace hvx

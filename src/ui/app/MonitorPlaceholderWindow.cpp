@@ -1,0 +1,77 @@
+#include "ui/app/MonitorPlaceholderWindow.h"
+
+#include "core/app/CMonitorApp.h"
+#include "core/app/LanguageSwitch.h"
+#include "core/lang/LangModule.h"
+#include "core/lang/LanguageStartup.h"
+#include "core/lang/LoadLangString.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QVBoxLayout>
+
+namespace hvx {
+
+namespace {
+
+// Adds the entries of a language module's menu to `menu`, only the language commands
+// being live here.
+void AddMenuEntries(QMenu* menu, const std::vector<MenuEntry>& entries, MonitorPlaceholderWindow* w) {
+    for (const MenuEntry& e : entries) {
+        switch (e.kind) {
+        case MenuEntry::Kind::Separator: menu->addSeparator(); break;
+        case MenuEntry::Kind::Popup:
+            AddMenuEntries(menu->addMenu(QString::fromStdString(e.text)), e.children, w);
+            break;
+        case MenuEntry::Kind::Item: {
+            QAction* a = menu->addAction(QString::fromStdString(e.text));
+            const int id = static_cast<int>(e.id);
+            a->setEnabled(FindLanguageCommand(id) || id == CMonitorApp::kCommandShowMonitor);
+            QObject::connect(a, &QAction::triggered, w, [w, id] { w->OnCommand(id); });
+            break;
+        }
+        }
+    }
+}
+
+} // namespace
+
+MonitorPlaceholderWindow::MonitorPlaceholderWindow(std::string installDir, MessageSink& messages,
+                                                   QWidget* parent)
+    : QWidget(parent), m_installDir(std::move(installDir)), m_messages(messages) {
+    setWindowTitle(QString::fromUtf8(LoadLangString(104)));
+    setObjectName(QStringLiteral("HalvexMainWindow"));
+    auto* layout = new QVBoxLayout(this);
+    auto* title = new QLabel(QString::fromUtf8(LoadLangString(116)), this);
+    title->setObjectName(QStringLiteral("title"));
+    auto* dir = new QLabel(QString::fromStdString(m_installDir), this);
+    dir->setObjectName(QStringLiteral("installDir"));
+    dir->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(title);
+    layout->addWidget(dir);
+    resize(360, 120);
+}
+
+void MonitorPlaceholderWindow::OnCommand(int command) {
+    if (command == CMonitorApp::kCommandShowMonitor) {
+        showNormal();
+        raise();
+        activateWindow();
+        return;
+    }
+    if (SwitchLanguage(command, m_installDir, m_messages))
+        QApplication::exit(0);
+}
+
+void MonitorPlaceholderWindow::contextMenuEvent(QContextMenuEvent* event) {
+    const std::vector<MenuEntry>* tray = ResourceModule().Menu(139);
+    if (!tray)
+        return;
+    QMenu menu(this);
+    AddMenuEntries(&menu, *tray, this);
+    menu.exec(event->globalPos());
+}
+
+} // namespace hvx
