@@ -1,0 +1,76 @@
+#include "core/net/CHttpClient.h"
+
+#include <cstring>
+
+namespace hvx {
+
+CHttpClient::CHttpClient(HttpTransport& transport) : m_transport(transport) {}
+
+const char* CHttpClient::Fetch(const char* url, bool post, const char* data, long length) {
+    if (url == nullptr) {
+        m_dwLastError = kNoUrl;
+        m_strLastErrorText = "no URL";
+        return nullptr;
+    }
+    const bool opened = post ? HttpPost(url, data, length) : HttpGet(url);
+    if (!opened)
+        return nullptr; // the previous response stays as it was
+    m_strResponse.swap(m_strIncoming);
+    m_strIncoming.clear();
+    m_strIncoming.shrink_to_fit();
+    m_bHasResponse = true;
+    return m_strResponse.c_str();
+}
+
+bool CHttpClient::HttpGet(const char* url) {
+    HttpRequest request;
+    request.url = url;
+    request.userAgent = kAgent;
+    return Open(request);
+}
+
+bool CHttpClient::HttpPost(const char* url, const char* data, long length) {
+    HttpRequest request;
+    request.url = url;
+    request.userAgent = kAgent;
+    request.post = true;
+    request.contentType = "application/x-www-form-urlencoded";
+    if (data != nullptr) {
+        const std::size_t n = length < 0 ? std::strlen(data) : static_cast<std::size_t>(length);
+        request.body.assign(data, n);
+    }
+    return Open(request);
+}
+
+bool CHttpClient::Open(const HttpRequest& request) {
+    m_strIncoming.clear();
+    m_bIncomingCut = false;
+    // Appending at the end of what is kept so far: linear in the body size. The text ends at
+    // the first zero byte; whatever follows it is read and dropped.
+    const HttpOutcome outcome = m_transport.Perform(request, [this](std::string_view chunk) {
+        if (m_bIncomingCut)
+            return true;
+        const std::size_t nul = chunk.find('\0');
+        if (nul != std::string_view::npos) {
+            m_strIncoming.append(chunk.substr(0, nul));
+            m_bIncomingCut = true;
+        } else {
+            m_strIncoming.append(chunk);
+        }
+        return true;
+    });
+    if (!outcome.opened) {
+        m_dwLastError = outcome.error != 0 ? outcome.error : kNoUrl;
+        m_strLastErrorText = outcome.errorText;
+        m_strIncoming.clear();
+        return false;
+    }
+    if (outcome.error != 0) {
+        // A read that fails part-way keeps what arrived; the error is still on record.
+        m_dwLastError = outcome.error;
+        m_strLastErrorText = outcome.errorText;
+    }
+    return true;
+}
+
+} // namespace hvx

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "core/common/TimerHost.h"
+#include "core/net/CHttpClient.h"
+#include "core/net/ServiceAddresses.h"
+#include "core/net/VersionCheckView.h"
+
+#include <functional>
+#include <string>
+
+namespace hvx {
+
+// The monitor's version check: 20 s after start it fetches the release file once; a release
+// that differs from the local one is announced, and a click on the popup starts the updater
+// and ends the monitor.
+class CVersionCheck {
+public:
+    // Runs a command line the way WinExec did; the result is not used.
+    using CommandRunner = std::function<void(const std::string& commandLine)>;
+
+    static constexpr int kTimerId = 20000;
+    static constexpr unsigned kDelayMs = 20000;
+    static constexpr unsigned kPopupShowMs = 500;
+    static constexpr unsigned kPopupStayMs = 3000;
+    static constexpr unsigned kPopupHideMs = 500;
+    static constexpr unsigned kMessageId = 140;
+    static constexpr const char* kBuiltInVersion = "200601230";
+
+    CVersionCheck(CHttpClient& http, ServiceAddresses addresses, std::string installDir,
+                  std::string localVersion, TimerHost& timers, VersionCheckView& view,
+                  CommandRunner runner);
+
+    // VERSION of section Halvex of the INI file, default the built-in release stamp.
+    static std::string ReadLocalVersion(const std::string& installDir);
+
+    // Starts timer 20000 (20 s), which runs CheckVersion once.
+    void Schedule();
+    void CheckVersion();
+    // A click on any notifier: while an update is announced, starts the updater with
+    // "\"<install>HVX_Update.exe\"" and quits; returns whether it did (otherwise the window
+    // shows itself).
+    bool OnNotifierClick();
+    std::string UpdaterCommandLine() const;
+
+    const std::string& LocalVersion() const { return m_strLocalVersion; }
+
+private:
+    CHttpClient& m_http;
+    ServiceAddresses m_addresses;
+    std::string m_strInstallDir;
+    std::string m_strLocalVersion;
+    TimerHost& m_timers;
+    VersionCheckView& m_view;
+    CommandRunner m_runner;
+};
+
+} // namespace hvx

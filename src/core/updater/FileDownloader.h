@@ -1,0 +1,28 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace hvx {
+
+struct DownloadResult {
+    std::uint32_t code = 0; // 0: the whole file was written
+    std::string text;       // readable cause when code != 0 (may be empty)
+    bool cancelled = false;
+};
+
+// Downloads a URL into a file (created or emptied), reporting progress as it goes.
+// An HTTP error status is a failure. Blocking; runs on the updater's worker thread.
+class FileDownloader {
+public:
+    // done and total in bytes; total 0 while it is not known.
+    using Progress = std::function<void(std::uint64_t done, std::uint64_t total)>;
+
+    virtual ~FileDownloader() = default;
+    virtual DownloadResult Download(const std::string& url, const std::string& filePath,
+                                    const Progress& progress, const std::atomic<bool>& cancel) = 0;
+};
+
+} // namespace hvx
