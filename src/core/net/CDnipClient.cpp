@@ -73,6 +73,8 @@ void CDnipClient::UpdateDnip() {
     }
 }
 
-void CDnipClient::ShowServiceName() { m_view.SetDnipStatus(LoadLangString(kServiceNameId)); }
+void CDnipClient::ShowServiceName() {
+    m_view.SetDnipStatus(LoadLangString(kServiceNameId));
+}
 
 } // namespace hvx

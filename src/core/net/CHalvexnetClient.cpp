@@ -35,8 +35,8 @@ constexpr std::size_t kDdnsBuffer = 255;
 } // namespace
 
 CHalvexnetClient::CHalvexnetClient(CHttpClient& http, ServiceAddresses addresses,
-                                   std::string installDir, HalvexnetView& view,
-                                   TextSource localIp, TextSource apachePort)
+                                   std::string installDir, HalvexnetView& view, TextSource localIp,
+                                   TextSource apachePort)
     : m_http(http), m_addresses(std::move(addresses)), m_strInstallDir(std::move(installDir)),
       m_view(view), m_localIp(std::move(localIp)), m_apachePort(std::move(apachePort)) {}
 
@@ -97,6 +97,8 @@ void CHalvexnetClient::ShowHalvexnetResult() {
     }
 }
 
-void CHalvexnetClient::ShowServiceName() { m_view.SetHalvexnetStatus(LoadLangString(kServiceNameId)); }
+void CHalvexnetClient::ShowServiceName() {
+    m_view.SetHalvexnetStatus(LoadLangString(kServiceNameId));
+}
 
 } // namespace hvx

@@ -35,9 +35,9 @@ private:
     bool Open(const HttpRequest& request);
 
     HttpTransport& m_transport;
-    std::string m_strResponse;  // body of the last successful request
+    std::string m_strResponse; // body of the last successful request
     bool m_bHasResponse = false;
-    std::string m_strIncoming;  // body of the request under way
+    std::string m_strIncoming;   // body of the request under way
     bool m_bIncomingCut = false; // a zero byte was seen: the rest of the body is dropped
     std::uint32_t m_dwLastError = 0;
     std::string m_strLastErrorText;

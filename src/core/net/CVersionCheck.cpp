@@ -9,9 +9,9 @@
 
 namespace hvx {
 
-CVersionCheck::CVersionCheck(CHttpClient& http, ServiceAddresses addresses,
-                             std::string installDir, std::string localVersion, TimerHost& timers,
-                             VersionCheckView& view, CommandRunner runner)
+CVersionCheck::CVersionCheck(CHttpClient& http, ServiceAddresses addresses, std::string installDir,
+                             std::string localVersion, TimerHost& timers, VersionCheckView& view,
+                             CommandRunner runner)
     : m_http(http), m_addresses(std::move(addresses)), m_strInstallDir(std::move(installDir)),
       m_strLocalVersion(std::move(localVersion)), m_timers(timers), m_view(view),
       m_runner(std::move(runner)) {}

@@ -37,12 +37,22 @@ ServiceAddresses ServiceAddresses::Load(std::string_view installDir) {
     return addresses;
 }
 
-void ServiceAddresses::SetUpdateBase(std::string_view base) { m_strUpdateBase = Base(base); }
-void ServiceAddresses::SetHalvexnetBase(std::string_view base) { m_strHalvexnetBase = Base(base); }
-void ServiceAddresses::SetDnipBase(std::string_view base) { m_strDnipBase = Base(base); }
+void ServiceAddresses::SetUpdateBase(std::string_view base) {
+    m_strUpdateBase = Base(base);
+}
+void ServiceAddresses::SetHalvexnetBase(std::string_view base) {
+    m_strHalvexnetBase = Base(base);
+}
+void ServiceAddresses::SetDnipBase(std::string_view base) {
+    m_strDnipBase = Base(base);
+}
 
-std::string ServiceAddresses::VersionFileUrl() const { return m_strUpdateBase + kVersionPath; }
-std::string ServiceAddresses::UpdateListUrl() const { return m_strUpdateBase + kUpdateListPath; }
+std::string ServiceAddresses::VersionFileUrl() const {
+    return m_strUpdateBase + kVersionPath;
+}
+std::string ServiceAddresses::UpdateListUrl() const {
+    return m_strUpdateBase + kUpdateListPath;
+}
 
 std::string ServiceAddresses::UpdateFileUrl(std::string_view name) const {
     return m_strUpdateBase + kUpdateFilesPath + PercentEncodePath(name);
@@ -52,6 +62,8 @@ std::string ServiceAddresses::HalvexnetUpdateUrl() const {
     return m_strHalvexnetBase + kHalvexnetPath;
 }
 
-std::string ServiceAddresses::DnipUpdateUrl() const { return m_strDnipBase + kDnipPath; }
+std::string ServiceAddresses::DnipUpdateUrl() const {
+    return m_strDnipBase + kDnipPath;
+}
 
 } // namespace hvx

@@ -39,7 +39,7 @@ public:
 
     // Outgoing mail hosts of the mail-server presets 1 to 6 (7 is "localhost").
     static constexpr std::array<const char*, 7> kMailHosts = {
-        "mail.thrunet.com", "mail.hanaro.com", "mail.bora.net",   "mail.shinbiro.com",
+        "mail.thrunet.com", "mail.hanaro.com", "mail.bora.net", "mail.shinbiro.com",
         "mail.kornet.net",  "mail.dreamx.net", "localhost"};
 
     // The defaults.

@@ -184,8 +184,8 @@ void CUpdaterController::ProcessLine(const std::string& line, int local) {
     // Into a temporary file beside the target; only a complete file replaces the old one.
     const std::string temporary = TemporaryPathFor(target.Path());
     DownloadResult result = m_downloader.Download(
-        url, temporary, [this](std::uint64_t done, std::uint64_t total) { OnProgress(done, total); },
-        m_cancel);
+        url, temporary,
+        [this](std::uint64_t done, std::uint64_t total) { OnProgress(done, total); }, m_cancel);
     std::error_code ec;
     if (result.code == 0 && !result.cancelled) {
         fs::rename(temporary, target.Path(), ec);

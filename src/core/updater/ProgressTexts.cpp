@@ -17,7 +17,8 @@ ProgressTexts ProgressTexts::Make(std::uint64_t done, std::uint64_t total) {
     texts.size = "Filesize : " + totalText;
     if (total != 0) {
         const double percent = static_cast<double>(done) * 100.0 / static_cast<double>(total);
-        texts.percent = percent >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(percent);
+        texts.percent =
+            percent >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(percent);
     }
     return texts;
 }

@@ -1,0 +1,88 @@
+#include "FakeServer.h"
+#include "RecordingViews.h"
+#include "core/common/ManualTimerHost.h"
+#include "core/config/ProfileStore.h"
+#include "core/lang/LoadLangString.h"
+#include "core/net/CVersionCheck.h"
+#include "platform/posix/CurlHttpTransport.h"
+
+#include <gtest/gtest.h>
+
+namespace hvx {
+namespace {
+
+class VersionCheckServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.Ready());
+        ASSERT_TRUE(
+            WriteProfileString("Halvex", "UPDATE_URL", server.Base(), dir.Path() + "Halvex5.ini"));
+        SetLangInstallDir(dir.Path());
+    }
+    // Runs the check with `local` as the local release; whether the popup showed.
+    bool Check(const std::string& local) {
+        view = test::RecordingMonitorView();
+        CVersionCheck check(http, ServiceAddresses::Load(dir.Path()), dir.Path(), local, timers,
+                            view, [this](const std::string& c) { commands.push_back(c); });
+        check.Schedule();
+        timers.Advance(CVersionCheck::kDelayMs);
+        if (!view.updatePopups.empty()) {
+            EXPECT_TRUE(view.updateAvailable);
+        }
+        return !view.updatePopups.empty();
+    }
+
+    test::FakeServer server;
+    test::TempDir dir;
+    CurlHttpTransport transport;
+    CHttpClient http{transport};
+    ManualTimerHost timers;
+    test::RecordingMonitorView view;
+    std::vector<std::string> commands;
+};
+
+TEST_F(VersionCheckServerTest, ComparesTheScannedRelease) {
+    server.Serve("v5/version.ini", "VERSION=200601230\r\n");
+    EXPECT_FALSE(Check("200601230"));
+
+    server.Serve("v5/version.ini", "VERSION=200602150\nNOTES=more\nlines\n");
+    EXPECT_TRUE(Check("200601230"));
+    EXPECT_EQ(view.updatePopups[0].text,
+              "업데이트 버전이 발견\n지금 업데이트를 실행 하시겠습니까?");
+    EXPECT_EQ(view.updatePopups[0].stayMs, 3000u);
+    // A lower release on the server counts as well.
+    server.Serve("v5/version.ini", "VERSION=200501010");
+    EXPECT_TRUE(Check("200601230"));
+}
+
+TEST_F(VersionCheckServerTest, KeyWithoutNumberAndErrorPagesAreAnnounced) {
+    server.Serve("v5/version.ini", "VERSION=\n");
+    EXPECT_TRUE(Check("200601230"));
+    server.Serve("v5/version.ini", "\nVERSION=200601230\n");
+    EXPECT_TRUE(Check("200601230"));
+    std::filesystem::remove(server.Root() + "v5/version.ini");
+    EXPECT_TRUE(Check("200601230")); // the 404 page differs from any release
+}
+
+TEST_F(VersionCheckServerTest, UnreachableServerShowsNothing) {
+    ASSERT_TRUE(WriteProfileString("Halvex", "UPDATE_URL",
+                                   "http://127.0.0.1:" + std::to_string(test::DeadPort()),
+                                   dir.Path() + "Halvex5.ini"));
+    EXPECT_FALSE(Check("200601230"));
+    EXPECT_FALSE(view.updateAvailable);
+}
+
+TEST_F(VersionCheckServerTest, ClickStartsTheUpdaterAndQuits) {
+    server.Serve("v5/version.ini", "VERSION=200602150\n");
+    view = test::RecordingMonitorView();
+    CVersionCheck check(http, ServiceAddresses::Load(dir.Path()), dir.Path(), "200601230", timers,
+                        view, [this](const std::string& c) { commands.push_back(c); });
+    check.CheckVersion();
+    ASSERT_TRUE(view.updateAvailable);
+    EXPECT_TRUE(check.OnNotifierClick());
+    EXPECT_EQ(commands, std::vector<std::string>{"\"" + dir.Path() + "HVX_Update.exe\""});
+    EXPECT_EQ(view.quits, 1);
+}
+
+} // namespace
+} // namespace hvx
