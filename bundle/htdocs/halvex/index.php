@@ -1,0 +1,22 @@
+<?php
+// Halvex administration page: what the web stack runs with.
+header('Content-Type: text/html; charset=UTF-8');
+$ini = php_ini_loaded_file();
+$exts = get_loaded_extensions();
+sort($exts);
+?>
+<!DOCTYPE html>
+<html lang="en">
+<head><meta charset="utf-8"><title>Halvex 5 administration</title></head>
+<body>
+<h1>Halvex 5 administration</h1>
+<table border="1" cellpadding="4">
+<tr><th>Server software</th><td><?= htmlspecialchars($_SERVER['SERVER_SOFTWARE'] ?? '') ?></td></tr>
+<tr><th>PHP version</th><td><?= htmlspecialchars(PHP_VERSION) ?></td></tr>
+<tr><th>PHP interface</th><td><?= htmlspecialchars(PHP_SAPI) ?></td></tr>
+<tr><th>Configuration file</th><td><?= htmlspecialchars($ini === false ? '(none)' : $ini) ?></td></tr>
+<tr><th>Extensions</th><td><?= htmlspecialchars(implode(', ', $exts)) ?></td></tr>
+</table>
+<p><a href="/">Home</a> | <a href="/myadmin/">MySQL administration</a></p>
+</body>
+</html>

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace hvx::adapter {
+
+// The folder of the running program, without a final slash.
+std::string SelfDir();
+bool IsRoot();
+bool IsReadableFile(const std::string& path);
+std::string ParentDir(const std::string& path);
+std::string Basename(const std::string& path);
+
+// Replaces this process with the program; prints why and returns 127 when it cannot.
+int Exec(const std::vector<std::string>& argv);
+
+// Prints "<who>: <text>" on stderr.
+void Note(const std::string& who, const std::string& text);
+
+// A my.cnf-style file: section -> key -> value (keys lower-case, '-' as '_', the last
+// value wins, quotes removed).
+using IniSections = std::map<std::string, std::map<std::string, std::string>>;
+bool ReadOptionFile(const std::string& path, IniSections& out);
+
+} // namespace hvx::adapter

@@ -1,0 +1,278 @@
+// Server/Apache/Apache: the Apache program the monitor's command lines name, running
+// Debian's apache2 on the install directory's conf/httpd.conf.
+//
+//   Apache -k start            apache2 in the foreground (this process becomes it)
+//   Apache -k shutdown|stop    stops the running server (SIGTERM, waits up to 10 s)
+//   Apache -k restart          syntax test, then a graceful restart of the running server
+//   Apache -k install -n NAME  adds NAME as a systemd user service, enabled
+//   Apache -k uninstall -n NAME
+//   Apache -t                  syntax test; the verdict on stderr ("Syntax OK")
+#include "AdapterSupport.h"
+
+#include "core/servers/ApachePortRule.h"
+#include "platform/posix/InstallDir.h"
+#include "platform/posix/PosixCommandRunner.h"
+#include "platform/posix/PosixServiceManager.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fstream>
+#include <grp.h>
+#include <iostream>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace hvx;
+using namespace hvx::adapter;
+
+namespace {
+
+const char* kWho = "Apache";
+constexpr const char* kApacheBinary = "apache2";
+
+struct Setup {
+    std::string baseDir; // Server/Apache
+    std::string conf;    // absolute httpd.conf
+};
+
+// The port of the Port line by the monitor's rule: -1 without such a line.
+int ConfiguredPort(const std::string& conf) {
+    std::ifstream in(conf);
+    return ReadApachePort(in, -1);
+}
+
+std::string PidFilePath(const Setup& s) {
+    std::ifstream in(s.conf);
+    std::string line;
+    std::string path = s.baseDir + "/logs/httpd.pid";
+    while (std::getline(in, line)) {
+        const auto b = line.find_first_not_of(" \t");
+        if (b == std::string::npos || line.compare(b, 7, "PidFile") != 0)
+            continue;
+        std::string v = line.substr(b + 7);
+        const auto vb = v.find_first_not_of(" \t");
+        if (vb == std::string::npos)
+            continue;
+        v = v.substr(vb);
+        while (!v.empty() && (v.back() == '\r' || v.back() == ' ' || v.back() == '\t'))
+            v.pop_back();
+        if (v.size() >= 2 && v.front() == '"' && v.back() == '"')
+            v = v.substr(1, v.size() - 2);
+        if (!v.empty())
+            path = v[0] == '/' ? v : s.baseDir + "/" + v;
+    }
+    return path;
+}
+
+// The running Apache of this install: its master's pid, or 0.
+pid_t RunningPid(const Setup& s) {
+    std::ifstream in(PidFilePath(s));
+    long pid = 0;
+    if (!(in >> pid) || pid <= 0)
+        return 0;
+    if (kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM)
+        return 0;
+    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    if (name.rfind("apache2", 0) != 0 && name.rfind("httpd", 0) != 0)
+        return 0; // a stale pid file naming some other process
+    return static_cast<pid_t>(pid);
+}
+
+bool WaitGone(pid_t pid, int ms) {
+    for (int waited = 0; waited < ms; waited += 20) {
+        if (kill(pid, 0) != 0 && errno == ESRCH)
+            return true;
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string text;
+        std::getline(stat, text);
+        const auto close = text.rfind(')');
+        if (close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'Z')
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+// Started by root, Apache must switch to another user for its workers: the owner of the
+// install directory when that is not root, else www-data (or nobody).
+void AddUserDefines(const Setup& s, std::vector<std::string>& argv) {
+    if (!IsRoot())
+        return;
+    std::string user;
+    std::string groupName;
+    struct stat st {};
+    const std::string installDir = ParentDir(ParentDir(s.baseDir));
+    if (stat(installDir.c_str(), &st) == 0 && st.st_uid != 0) {
+        if (passwd* pw = getpwuid(st.st_uid)) {
+            user = pw->pw_name;
+            if (struct group* gr = getgrgid(pw->pw_gid))
+                groupName = gr->gr_name;
+        }
+    }
+    if (user.empty()) {
+        for (const char* candidate : {"www-data", "nobody"}) {
+            if (passwd* pw = getpwnam(candidate)) {
+                user = pw->pw_name;
+                if (struct group* gr = getgrgid(pw->pw_gid))
+                    groupName = gr->gr_name;
+                break;
+            }
+        }
+    }
+    if (user.empty())
+        return;
+    argv.insert(argv.end(), {"-C", "Define HALVEX_USER " + user, "-C",
+                             "Define HALVEX_GROUP " + (groupName.empty() ? user : groupName)});
+}
+
+// apache2 with the install's configuration and the port of its Port line; false (with a
+// note) when the configuration is missing or its port is unusable.
+bool BaseCommand(const Setup& s, std::vector<std::string>& argv) {
+    if (!IsReadableFile(s.conf)) {
+        Note(kWho, "cannot read the configuration file " + s.conf);
+        return false;
+    }
+    argv = {kApacheBinary, "-d", s.baseDir, "-f", s.conf};
+    const int port = ConfiguredPort(s.conf);
+    if (port != -1) {
+        if (port < 1 || port > 65535) {
+            Note(kWho, "the Port line of " + s.conf + " holds no usable port number (1-65535)");
+            return false;
+        }
+        argv.insert(argv.end(), {"-C", "Define HALVEX_PORT " + std::to_string(port)});
+    }
+    AddUserDefines(s, argv);
+    return true;
+}
+
+int Start(const Setup& s) {
+    std::vector<std::string> argv;
+    if (!BaseCommand(s, argv))
+        return 1;
+    ::mkdir((s.baseDir + "/logs").c_str(), 0755);
+    if (pid_t pid = RunningPid(s)) {
+        Note(kWho, "already running (pid " + std::to_string(pid) + ")");
+        return 1;
+    }
+    argv.push_back("-DFOREGROUND");
+    return Exec(argv);
+}
+
+int Shutdown(const Setup& s) {
+    // A server that was just started may not have written its pid file yet.
+    pid_t pid = 0;
+    for (int i = 0; i < 25 && (pid = RunningPid(s)) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (pid == 0) {
+        Note(kWho, "no running server found (" + PidFilePath(s) + ")");
+        return 1;
+    }
+    if (kill(pid, SIGTERM) != 0) {
+        Note(kWho, "cannot stop pid " + std::to_string(pid));
+        return 1;
+    }
+    if (!WaitGone(pid, 10000)) {
+        Note(kWho, "the server did not end within 10 seconds");
+        return 1;
+    }
+    return 0;
+}
+
+int SyntaxTest(const Setup& s, bool execIt) {
+    std::vector<std::string> argv;
+    if (!BaseCommand(s, argv))
+        return 1;
+    argv.push_back("-t");
+    if (execIt)
+        return Exec(argv);
+    const CommandRun run = RunCommand(argv, 30000);
+    std::cerr << run.output;
+    return run.exitCode == 0 ? 0 : 1;
+}
+
+int Restart(const Setup& s) {
+    if (SyntaxTest(s, false) != 0) {
+        Note(kWho, "the configuration has errors: the running server was left as it is");
+        return 1;
+    }
+    const pid_t pid = RunningPid(s);
+    if (pid == 0) {
+        Note(kWho, "no running server to restart");
+        return 1;
+    }
+    return kill(pid, SIGUSR1) == 0 ? 0 : 1;
+}
+
+int Install(const Setup& s, const std::string& name) {
+    std::string error;
+    const std::string self = PosixServiceManager::QuoteForUnit(ProgramPath());
+    if (!PosixServiceManager::InstallUnit(name, "Halvex Apache HTTP Server (" + name + ")",
+                                          self + " -k start", self + " -k shutdown", s.baseDir,
+                                          &error)) {
+        Note(kWho, "cannot install the service " + name + ": " + error);
+        return 1;
+    }
+    std::cerr << "Installing the '" << name << "' service\nThe '" << name
+              << "' service is successfully installed.\n";
+    return 0;
+}
+
+int Uninstall(const std::string& name) {
+    std::string error;
+    if (!PosixServiceManager::RemoveUnit(name, &error)) {
+        Note(kWho, "cannot remove the service " + name + ": " + error);
+        return 1;
+    }
+    std::cerr << "The '" << name << "' service has been removed successfully.\n";
+    return 0;
+}
+
+int Usage() {
+    std::cerr << "usage: Apache [-k start|shutdown|stop|restart] [-k install|uninstall -n NAME]"
+                 " [-t] [-f httpd.conf]\n";
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Setup s;
+    s.baseDir = SelfDir();
+    s.conf = s.baseDir + "/conf/httpd.conf";
+    std::string command;
+    std::string name = "Apache2.4";
+    bool test = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "-k" && i + 1 < argc) {
+            command = argv[++i];
+        } else if (a == "-n" && i + 1 < argc) {
+            name = argv[++i];
+        } else if (a == "-f" && i + 1 < argc) {
+            std::string f = argv[++i];
+            s.conf = f.empty() || f[0] == '/' ? f : s.baseDir + "/" + f;
+        } else if (a == "-t") {
+            test = true;
+        } else {
+            Note(kWho, "unknown argument: " + a);
+            return Usage();
+        }
+    }
+    if (test)
+        return SyntaxTest(s, true);
+    if (command == "start")
+        return Start(s);
+    if (command == "shutdown" || command == "stop")
+        return Shutdown(s);
+    if (command == "restart")
+        return Restart(s);
+    if (command == "install" && !name.empty())
+        return Install(s, name);
+    if (command == "uninstall" && !name.empty())
+        return Uninstall(name);
+    return Usage();
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/servers/CServerControl.h"
+
+namespace hvx {
+
+// Apache under "<install>/Server/Apache/": its own program does the work, this class
+// builds the command lines and reads the port from conf/httpd.conf.
+class CApacheServer : public CServerControl {
+public:
+    static constexpr const char* kServiceName = "HVX_APACHE";
+
+    CApacheServer(ServerContext& context, std::string_view installDir);
+
+    unsigned Restart() override;
+    unsigned InstallService() override;
+    unsigned RemoveService() override;
+    unsigned StartConsole() override;
+    unsigned StopConsole() override;
+    int ReadConfig() override;
+
+    const std::string& GetBaseDir() const { return m_szBaseDir; }
+
+    // The command lines, as run.
+    std::string InstallCommand() const;
+    std::string RemoveCommand() const;
+    std::string StartCommand() const;
+    std::string StopCommand() const;
+    std::string RestartCommand() const;
+
+private:
+    std::string m_szBaseDir;
+};
+
+} // namespace hvx

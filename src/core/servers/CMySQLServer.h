@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/servers/CServerControl.h"
+
+namespace hvx {
+
+// MariaDB under "<install>/Server/MySQL/": as a service always through mysqld-max-nt with
+// my.cnf; as a console process the best mysqld present with "--standalone" and the
+// user's options; stopped by mysqladmin with the root password.
+class CMySQLServer : public CServerControl {
+public:
+    static constexpr const char* kServiceName = "HVX_MYSQL";
+
+    CMySQLServer(ServerContext& context, std::string_view installDir);
+
+    unsigned Restart() override;
+    unsigned InstallService() override;
+    unsigned RemoveService() override;
+    unsigned StartConsole() override;
+    unsigned StopConsole() override;
+
+    void SetOptions(std::string_view options) { m_szOptions = CutText(options, 255); }
+    void SetRootPassword(std::string_view password) { m_szRootPass = CutText(password, 255); }
+    const std::string& GetOptions() const { return m_szOptions; }
+    const std::string& GetRootPassword() const { return m_szRootPass; }
+    const std::string& GetMysqldPath() const { return m_szMysqldPath; }
+    const std::string& GetBaseDir() const { return m_szBaseDir; }
+    const std::string& GetDefaultsFile() const { return m_szDefaultsFile; }
+
+    std::string InstallCommand() const;
+    std::string RemoveCommand() const;
+    std::string StartCommand() const;
+    std::string StopCommand() const;
+
+private:
+    std::string m_szBaseDir;
+    std::string m_szMysqldPath;
+    std::string m_szRootPass;
+    std::string m_szOptions;
+    std::string m_szDefaultsFile;
+};
+
+} // namespace hvx

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "core/common/MessageSink.h"
+#include "core/system/HostNetwork.h"
+#include "core/system/Processes.h"
+#include "core/system/SystemHandles.h"
+#include "core/system/WindowsCodes.h"
+
+namespace hvx {
+
+// What a server object works with. The program builds one from the platform layer;
+// tests build one from the real POSIX pieces or from fakes.
+struct ServerContext {
+    SystemHandles& handles;
+    Processes& processes;
+    HostNetwork& network;
+    MessageSink* messages = nullptr; // plain message boxes (the Apache restart notice)
+    bool ntPlatform = IsNtPlatform();
+    bool windowsXP = IsWindowsXP();
+};
+
+} // namespace hvx

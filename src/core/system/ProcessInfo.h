@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+namespace hvx {
+
+// A launched process as the server objects keep it. All zero means "no process".
+struct ProcessInfo {
+    int processId = 0;
+    int threadId = 0;
+
+    bool operator==(const ProcessInfo&) const = default;
+};
+
+// One entry of the system's process list.
+struct ProcessEntry {
+    int processId = 0;
+    std::string exeName; // executable file name without its folder
+};
+
+} // namespace hvx

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/system/ProcessInfo.h"
+
+#include <string>
+#include <vector>
+
+namespace hvx {
+
+struct LaunchOptions {
+    std::string workingDir; // empty: the caller's own
+    std::string title;      // the console title the process would get; informational
+    bool hidden = true;     // hidden: no terminal, no input, output discarded
+};
+
+// Starting and watching processes. Command lines follow the Windows rules: the program
+// is the first word (quoted, or the shortest run of unquoted words naming a file),
+// "X.exe" runs "X.exe" or else "X" in the same folder, a ".bat" file runs through
+// /bin/sh, and the arguments are split as the C runtime splits them.
+class Processes {
+public:
+    virtual ~Processes() = default;
+
+    // Starts a process; 0 on success with `info` filled (when given), else an error
+    // code (2 file not found, 3 path not found, 5 access denied, 267 bad directory...).
+    virtual unsigned CreateProcess(const std::string& commandLine, const LaunchOptions& options,
+                                   ProcessInfo* info) = 0;
+
+    // Starts a process and forgets it: above 31 on success, else 0, 2, 3 or 11.
+    virtual unsigned WinExec(const std::string& commandLine, bool show) = 0;
+
+    // True while the process runs. Children of ours that ended are reaped here, so a
+    // process that has ended but not yet been waited for counts as gone.
+    virtual bool IsProcessAlive(int processId) = 0;
+
+    // The running processes; false when the list cannot be taken.
+    virtual bool ListProcesses(std::vector<ProcessEntry>& out) = 0;
+
+    virtual void Sleep(unsigned ms) = 0;
+};
+
+} // namespace hvx

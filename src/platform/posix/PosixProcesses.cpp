@@ -1,0 +1,336 @@
+#include "platform/posix/PosixProcesses.h"
+
+#include "core/system/CommandLine.h"
+#include "core/system/WindowsCodes.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <spawn.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace hvx {
+
+namespace {
+
+unsigned ErrnoToCode(int err) {
+    switch (err) {
+    case 0:
+        return 0;
+    case ENOENT:
+        return win::kErrorFileNotFound;
+    case ENOTDIR:
+        return win::kErrorDirectory;
+    case EACCES:
+    case EPERM:
+        return win::kErrorAccessDenied;
+    case ENOEXEC:
+        return win::kErrorBadExeFormat;
+    default:
+        return win::kErrorGenFailure;
+    }
+}
+
+bool EndsWithNoCase(const std::string& s, const std::string& suffix) {
+    if (s.size() < suffix.size())
+        return false;
+    for (std::size_t i = 0; i < suffix.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(s[s.size() - suffix.size() + i])) !=
+            std::tolower(static_cast<unsigned char>(suffix[i])))
+            return false;
+    }
+    return true;
+}
+
+// A program name without a folder is looked up in PATH (the ".exe" rule applies there too).
+std::string ResolveProgram(const std::string& program) {
+    if (program.empty())
+        return {};
+    if (program.find('/') != std::string::npos)
+        return ResolveProgramFile(program);
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "/usr/local/bin:/usr/bin:/bin");
+    std::string dir;
+    while (std::getline(dirs, dir, ':')) {
+        if (dir.empty())
+            continue;
+        for (const auto& name : ExeNameVariants(program)) {
+            const std::string full = dir + "/" + name;
+            if (access(full.c_str(), X_OK) == 0)
+                return full;
+        }
+    }
+    return {};
+}
+
+// A shell-quoted word for /bin/sh.
+std::string ShellQuote(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) {
+        if (c == '\'')
+            out += "'\\''";
+        else
+            out += c;
+    }
+    return out + "'";
+}
+
+// A batch file runs through /bin/sh; the first word of each of its lines is resolved by
+// the same rules as a command line's program, the rest is left to the shell (as the
+// command interpreter would have taken redirections).
+std::string BatchScript(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string script;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const auto parsed = ParseCommandLine(line);
+        std::string resolvedLine = line;
+        for (const auto& c : parsed.candidates) {
+            const std::string file = ResolveProgram(c.program);
+            if (!file.empty()) {
+                resolvedLine = ShellQuote(file) + c.rest;
+                break;
+            }
+        }
+        script += resolvedLine + "\n";
+    }
+    return script;
+}
+
+} // namespace
+
+PosixProcesses::Resolved PosixProcesses::Resolve(const std::string& commandLine) {
+    Resolved r;
+    const auto parsed = ParseCommandLine(commandLine);
+    if (parsed.candidates.empty()) {
+        r.error = win::kErrorFileNotFound;
+        return r;
+    }
+    for (const auto& c : parsed.candidates) {
+        const std::string file = ResolveProgram(c.program);
+        if (file.empty())
+            continue;
+        if (EndsWithNoCase(file, ".bat") || EndsWithNoCase(file, ".cmd")) {
+            r.argv = {"/bin/sh", "-c", BatchScript(file), file};
+            for (auto& a : SplitArguments(c.rest))
+                r.argv.push_back(std::move(a));
+            return r;
+        }
+        r.argv.push_back(file);
+        for (auto& a : SplitArguments(c.rest))
+            r.argv.push_back(std::move(a));
+        return r;
+    }
+    // Nothing found: a missing folder reads as "path not found", else "file not found".
+    const std::string& first = parsed.candidates.front().program;
+    const auto slash = first.rfind('/');
+    struct stat st {};
+    if (slash != std::string::npos && slash > 0 && stat(first.substr(0, slash).c_str(), &st) != 0)
+        r.error = win::kErrorPathNotFound;
+    else
+        r.error = win::kErrorFileNotFound;
+    return r;
+}
+
+unsigned PosixProcesses::SpawnArgv(const std::vector<std::string>& argv,
+                                   const LaunchOptions& options, int* processId) {
+    if (argv.empty())
+        return win::kErrorFileNotFound;
+    ReapChildren();
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attr;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attr);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (options.hidden) {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    }
+    if (!options.workingDir.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, options.workingDir.c_str());
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int s : {SIGPIPE, SIGCHLD, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2})
+        sigaddset(&defaults, s);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setflags(&attr,
+                             POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    std::vector<char*> args;
+    args.reserve(argv.size() + 1);
+    for (const auto& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+
+    pid_t pid = 0;
+    const int rc = argv[0].find('/') == std::string::npos
+                       ? posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environ)
+                       : posix_spawn(&pid, args[0], &actions, &attr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    if (rc != 0) {
+        // A working directory that cannot be entered is the directory's fault.
+        struct stat st {};
+        if (!options.workingDir.empty() &&
+            (stat(options.workingDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
+            return win::kErrorDirectory;
+        return ErrnoToCode(rc);
+    }
+    m_children.insert(pid);
+    if (processId)
+        *processId = pid;
+    return 0;
+}
+
+unsigned PosixProcesses::CreateProcess(const std::string& commandLine, const LaunchOptions& options,
+                                       ProcessInfo* info) {
+    const Resolved r = Resolve(commandLine);
+    if (r.error != 0)
+        return r.error;
+    int pid = 0;
+    const unsigned err = SpawnArgv(r.argv, options, &pid);
+    if (err != 0)
+        return err;
+    if (info) {
+        info->processId = pid;
+        info->threadId = pid;
+    }
+    return 0;
+}
+
+unsigned PosixProcesses::WinExec(const std::string& commandLine, bool show) {
+    const Resolved r = Resolve(commandLine);
+    if (r.error != 0)
+        return r.error == win::kErrorPathNotFound ? win::kErrorPathNotFound
+                                                  : win::kErrorFileNotFound;
+    LaunchOptions options;
+    options.hidden = !show;
+    const unsigned err = SpawnArgv(r.argv, options, nullptr);
+    if (err == 0)
+        return win::kWinExecOk;
+    if (err == win::kErrorFileNotFound || err == win::kErrorPathNotFound)
+        return err;
+    if (err == win::kErrorBadExeFormat)
+        return win::kErrorBadFormat;
+    return 0;
+}
+
+void PosixProcesses::ReapChildren() {
+    for (auto it = m_children.begin(); it != m_children.end();) {
+        int status = 0;
+        const pid_t r = waitpid(*it, &status, WNOHANG);
+        if (r == *it || (r < 0 && errno == ECHILD))
+            it = m_children.erase(it);
+        else
+            ++it;
+    }
+}
+
+int PosixProcesses::WaitChild(int processId, unsigned ms) {
+    if (!m_children.count(processId))
+        return -1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (true) {
+        int status = 0;
+        const pid_t r = waitpid(processId, &status, WNOHANG);
+        if (r == processId) {
+            m_children.erase(processId);
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        if (r < 0) {
+            m_children.erase(processId);
+            return -1;
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+bool PosixProcesses::IsProcessAlive(int processId) {
+    if (processId <= 0)
+        return false;
+    ReapChildren();
+    if (m_children.count(processId))
+        return true;
+    if (kill(processId, 0) != 0 && errno != EPERM)
+        return false;
+    // Someone else's child that has ended but not been waited for is gone as well.
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", processId);
+    std::ifstream stat(path);
+    std::string text;
+    if (!std::getline(stat, text))
+        return false;
+    const auto close = text.rfind(')');
+    if (close == std::string::npos || close + 2 >= text.size())
+        return true;
+    const char state = text[close + 2];
+    return state != 'Z' && state != 'X';
+}
+
+bool PosixProcesses::ListProcesses(std::vector<ProcessEntry>& out) {
+    out.clear();
+    DIR* dir = opendir("/proc");
+    if (!dir)
+        return false;
+    while (dirent* e = readdir(dir)) {
+        char* end = nullptr;
+        const long pid = std::strtol(e->d_name, &end, 10);
+        if (pid <= 0 || *end != '\0')
+            continue;
+        ProcessEntry entry;
+        entry.processId = static_cast<int>(pid);
+        // The executable's file name; for processes we may not inspect, the first word
+        // of the command line, and last the kernel's short name.
+        char link[64];
+        std::snprintf(link, sizeof link, "/proc/%ld/exe", pid);
+        char target[4096];
+        const ssize_t n = readlink(link, target, sizeof target - 1);
+        if (n > 0) {
+            std::string t(target, static_cast<std::size_t>(n));
+            const std::string deleted = " (deleted)";
+            if (t.size() > deleted.size() && t.ends_with(deleted))
+                t.resize(t.size() - deleted.size());
+            entry.exeName = t.substr(t.rfind('/') + 1);
+        } else {
+            std::snprintf(link, sizeof link, "/proc/%ld/cmdline", pid);
+            std::ifstream cmd(link, std::ios::binary);
+            std::string arg0;
+            std::getline(cmd, arg0, '\0');
+            if (!arg0.empty()) {
+                entry.exeName = arg0.substr(arg0.rfind('/') + 1);
+            } else {
+                std::snprintf(link, sizeof link, "/proc/%ld/comm", pid);
+                std::ifstream comm(link);
+                std::getline(comm, entry.exeName);
+            }
+        }
+        if (!entry.exeName.empty())
+            out.push_back(std::move(entry));
+    }
+    closedir(dir);
+    return true;
+}
+
+void PosixProcesses::Sleep(unsigned ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+} // namespace hvx

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/system/Processes.h"
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace hvx {
+
+// Processes on POSIX: posix_spawn in a session of its own (no terminal, out of reach of
+// signals sent to our process group), stdin from /dev/null and, when hidden, output
+// discarded. Children of ours are reaped as soon as they are seen to have ended.
+class PosixProcesses : public Processes {
+public:
+    PosixProcesses() = default;
+    PosixProcesses(const PosixProcesses&) = delete;
+    PosixProcesses& operator=(const PosixProcesses&) = delete;
+
+    unsigned CreateProcess(const std::string& commandLine, const LaunchOptions& options,
+                           ProcessInfo* info) override;
+    unsigned WinExec(const std::string& commandLine, bool show) override;
+    bool IsProcessAlive(int processId) override;
+    bool ListProcesses(std::vector<ProcessEntry>& out) override;
+    void Sleep(unsigned ms) override;
+
+    // Starts argv[0] (a path, or a name looked up in PATH); 0 and the pid, or an error code.
+    unsigned SpawnArgv(const std::vector<std::string>& argv, const LaunchOptions& options,
+                       int* processId);
+    // Waits up to `ms` for a child of ours to end; its exit code, or -1 when it still runs
+    // (or is no child of ours).
+    int WaitChild(int processId, unsigned ms);
+    // Reaps every child of ours that has ended.
+    void ReapChildren();
+
+    // The program and arguments a command line stands for; error code 0 when found.
+    struct Resolved {
+        unsigned error = 0;
+        std::vector<std::string> argv;
+    };
+    static Resolved Resolve(const std::string& commandLine);
+
+private:
+    std::set<int> m_children;
+};
+
+} // namespace hvx

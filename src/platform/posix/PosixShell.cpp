@@ -1,0 +1,57 @@
+#include "platform/posix/PosixShell.h"
+
+#include "core/system/WindowsCodes.h"
+
+#include <cstdlib>
+#include <sstream>
+#include <unistd.h>
+
+namespace hvx {
+
+namespace {
+
+bool InPath(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "/usr/bin:/bin");
+    std::string dir;
+    while (std::getline(dirs, dir, ':')) {
+        if (!dir.empty() && access((dir + "/" + name).c_str(), X_OK) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+unsigned PosixShell::OpenInBrowser(const std::string& url) {
+    if (url.empty())
+        return win::kErrorFileNotFound;
+    LaunchOptions options;
+    options.hidden = true;
+    const unsigned err = m_processes.SpawnArgv({"xdg-open", url}, options, nullptr);
+    return err == 0 ? win::kWinExecOk : err;
+}
+
+void PosixShell::OpenDocument(const std::string& path) {
+    if (path.empty())
+        return;
+    LaunchOptions options;
+    options.hidden = true;
+    int pid = 0;
+    if (m_processes.SpawnArgv({"xdg-open", path}, options, &pid) == 0) {
+        // The opener either hands over and ends at once, or becomes the viewer itself.
+        // Only a quick failure means no program could show the file.
+        const int code = m_processes.WaitChild(pid, 1500);
+        if (code <= 0)
+            return;
+    }
+    for (const char* editor : {"gnome-text-editor", "gedit", "kate", "kwrite", "mousepad", "xed",
+                               "pluma", "featherpad", "leafpad", "xedit"}) {
+        if (InPath(editor)) {
+            m_processes.SpawnArgv({editor, path}, options, nullptr);
+            return;
+        }
+    }
+}
+
+} // namespace hvx
