@@ -13,8 +13,12 @@ namespace hvx {
 namespace {
 
 std::string ConfigHome() {
-    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x == '/')
-        return x;
+    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x == '/') {
+        std::string dir = x;
+        while (dir.size() > 1 && dir.back() == '/')
+            dir.pop_back();
+        return dir;
+    }
     const char* home = std::getenv("HOME");
     std::string h = home && *home ? home : "";
     if (h.empty()) {

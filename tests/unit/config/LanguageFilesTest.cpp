@@ -76,8 +76,9 @@ TEST_P(ShippedModule, CarriesEveryTextAndCommand) {
         EXPECT_EQ(CommandIds(*m->Menu(menu)), expected) << "menu " << menu;
     }
     EXPECT_EQ(m->String(104), "Halvex 5"); // the second start finds the window by it
-    if (std::string(GetParam()) != "LANG_KR")
+    if (std::string(GetParam()) != "LANG_KR") {
         EXPECT_NE(m->String(109), kr.String(109)) << "not translated";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Bundle, ShippedModule,

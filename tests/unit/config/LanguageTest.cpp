@@ -149,7 +149,7 @@ TEST(LoadLanguageModule, FailureShowsMessageAndResetsToEnglish) {
 }
 
 TEST(LangModuleParse, ReadsStringsDialogsAndMenus) {
-    auto m = LangModule::Parse("# c\n\xEF\xBB\xBF"
+    auto m = LangModule::Parse("\xEF\xBB\xBF# c\n"
                                "string 104 \"A \\\"q\\\" \\\\ \\n\\tb\"\n"
                                "dialog 102\n control caption \"Cap\"\n control 1004 \"G\"\nend\n"
                                "menu 139\n popup \"P\"\n  item 130 \"Show\" default\n  separator\n"

@@ -16,7 +16,7 @@ TEST(ManualTimerHost, FiresDueTimersInOrderAndHonoursKill) {
         host.KillTimer(10); // a one-shot timer kills itself, as the monitor's do
     });
     host.Advance(3500);
-    EXPECT_EQ(log, "20@1000 20@2000 20@3000 10@3000 ");
+    EXPECT_EQ(log, "20@1000 20@2000 10@3000 20@3000 "); // equal times: lower id first
     EXPECT_FALSE(host.IsTimerActive(10));
     EXPECT_TRUE(host.IsTimerActive(20));
     EXPECT_EQ(host.IntervalOf(20), 1000u);
