@@ -3,6 +3,7 @@
 #include "ui/toolkit/SystemColors.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDialog>
 #include <QEvent>
 #include <QImage>
@@ -26,6 +27,7 @@ protected:
         button->setGeometry(10, 10, 90, 26);
         other = new CHoverButton(QStringLiteral("Cancel"), &dialog);
         other->setGeometry(10, 50, 90, 26);
+        QCursor::setPos(5000, 5000); // nothing under the mouse
         dialog.show();
         other->setFocus();
         QApplication::processEvents();
