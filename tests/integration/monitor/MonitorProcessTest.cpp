@@ -1,0 +1,148 @@
+// The built monitor program, run as a real process on a fresh install directory.
+#include "core/config/InstallLayout.h"
+#include "core/config/ProfileStore.h"
+
+#include "ChildProcess.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <sys/stat.h>
+
+namespace hvx {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using test::ChildProcess;
+using test::TempDir;
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return condition();
+}
+
+class MonitorProcess : public ::testing::Test {
+protected:
+    // Spaces and non-ASCII characters in the install path, as users choose them.
+    TempDir m_root{"halvex mon 한글"};
+    TempDir m_runtime{"halvex-rt"};
+    std::string m_install = m_root.Path() + "My Web/";
+
+    void SetUp() override {
+        ::chmod(m_runtime.Path().c_str(), 0700);
+        fs::create_directories(m_install);
+        fs::copy_file(HALVEX_MONITOR_BIN, m_install + "Halvex5");
+        for (const char* lang : {"LANG_KR", "LANG_JP", "LANG_EN", "LANG_CN", "LANG_CNT"})
+            fs::copy_file(std::string(HALVEX_BUNDLE_SRC) + "/lang/" + lang + ".lng",
+                          m_install + lang + ".lng");
+        for (const char* n : {"httpd_sample.conf", "mod_cgi_php_sample.conf", "mod_php_sample.conf",
+                              "my_sample.conf", "php_sample.conf", "webalizer_sample.conf"})
+            m_root.Write(std::string("My Web/Server/Halvex/sample/") + n,
+                         std::string("# ") + n + "\r\nDIR=[[DIR]]\r\n");
+    }
+
+    std::unique_ptr<ChildProcess> Start(const std::string& locale, const std::string& stderrName) {
+        return std::make_unique<ChildProcess>(
+            std::vector<std::string>{m_install + "Halvex5"},
+            std::vector<std::string>{"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + m_runtime.Path(),
+                                     "LC_ALL=", "LC_MESSAGES=", "LANG=" + locale},
+            m_runtime.File(stderrName));
+    }
+
+    std::string SocketPath() const {
+        return m_runtime.File("Halvex5-" + std::to_string(::getuid()) + ".socket");
+    }
+
+    bool WaitListening(std::chrono::milliseconds timeout = 15s) {
+        return WaitFor([&] { return fs::exists(SocketPath()); }, timeout);
+    }
+
+    std::string Stderr(const std::string& name) const { return TempDir::Read(m_runtime.File(name)); }
+};
+
+TEST_F(MonitorProcess, FirstRunWritesConfigurationAndIniThenShowsWindow) {
+    auto first = Start("ja_JP.UTF-8", "first.err");
+    ASSERT_TRUE(first->Started());
+    ASSERT_TRUE(WaitListening()) << Stderr("first.err");
+    const std::string dirText = m_install.substr(0, m_install.size() - 1);
+    for (const char* format : {fmt::kHttpdConf, fmt::kModCgiPhpConf, fmt::kModPhpConf, fmt::kMyCnf,
+                               fmt::kPhpIni, fmt::kWebalizerConf}) {
+        const std::string text = TempDir::Read(FormatPath(format, m_install));
+        EXPECT_NE(text.find("\nDIR=" + dirText + "\n"), std::string::npos) << format << ": " << text;
+    }
+    const std::string ini = IniPath(m_install);
+    EXPECT_EQ(ReadProfileString("Halvex", "LANG", "", ini), "LANG_JP");
+    EXPECT_EQ(ReadProfileString("Halvex", "VERSION", "", ini), "200601230");
+    EXPECT_EQ(ReadProfileString("Halvex", "PASSWORD", "", ini), "tamborel");
+    EXPECT_EQ(ReadProfileString("MYSQL", "MYSQL_ROOT_PASS", "", ini), "tamborel");
+    EXPECT_EQ(ReadProfileString("MYSQL", "MYSQL_OPTION_STR", "", ini),
+              "--language=korean --skip-innodb --skip-bdb");
+    EXPECT_FALSE(first->Wait(300ms).has_value()) << "the monitor must keep running";
+    first->Kill(SIGTERM);
+    EXPECT_TRUE(first->Wait(10s).has_value());
+}
+
+TEST_F(MonitorProcess, SecondStartHandsCommand130ToTheFirstAndExits) {
+    auto first = Start("en_US.UTF-8", "first.err");
+    ASSERT_TRUE(WaitListening()) << Stderr("first.err");
+    const auto iniBefore = TempDir::Read(IniPath(m_install));
+    auto second = Start("en_US.UTF-8", "second.err");
+    const auto code = second->Wait(15s);
+    ASSERT_TRUE(code.has_value()) << "the second instance must end by itself";
+    EXPECT_EQ(*code, 0);
+    EXPECT_TRUE(WaitFor([&] { return Stderr("first.err").find("command 130 received") != std::string::npos; }, 5s))
+        << Stderr("first.err");
+    EXPECT_FALSE(first->Wait(0ms).has_value()) << "the first keeps running";
+    EXPECT_EQ(TempDir::Read(IniPath(m_install)), iniBefore) << "not a first run any more";
+}
+
+TEST_F(MonitorProcess, LockOfAKilledInstanceDoesNotBlockTheNextStart) {
+    {
+        auto killed = Start("en_US.UTF-8", "killed.err");
+        ASSERT_TRUE(WaitListening()) << Stderr("killed.err");
+        killed->Kill(SIGKILL);
+        ASSERT_TRUE(killed->Wait(5s).has_value());
+    }
+    ASSERT_TRUE(fs::exists(SocketPath())) << "a killed instance leaves its socket behind";
+    auto next = Start("en_US.UTF-8", "next.err");
+    EXPECT_FALSE(next->Wait(1500ms).has_value()) << "the next start must become the monitor: "
+                                                 << Stderr("next.err");
+    auto third = Start("en_US.UTF-8", "third.err");
+    ASSERT_TRUE(third->Wait(15s).has_value());
+    EXPECT_TRUE(WaitFor([&] { return Stderr("next.err").find("command 130 received") != std::string::npos; }, 5s));
+}
+
+TEST_F(MonitorProcess, MissingLanguageModuleEndsWithMinusOneAndEnglishNext) {
+    fs::remove(m_install + "LANG_CN.lng");
+    auto run = Start("zh_CN.UTF-8", "run.err");
+    const auto code = run->Wait(15s);
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, 255); // -1 as an exit status
+    EXPECT_NE(Stderr("run.err").find("Language Load Error"), std::string::npos);
+    EXPECT_EQ(ReadProfileString("Halvex", "LANG", "", IniPath(m_install)), "LANG_EN");
+    EXPECT_FALSE(fs::exists(SocketPath())) << "no window, no single-instance channel";
+    EXPECT_FALSE(fs::exists(FormatPath(fmt::kHttpdConf, m_install))) << "ends before the first run";
+}
+
+TEST_F(MonitorProcess, GarbageIniIsNotAFirstRunAndDoesNotCrash) {
+    std::string garbage;
+    for (int i = 0; i < 4096; ++i)
+        garbage += static_cast<char>((i * 7919) % 256);
+    m_root.Write("My Web/Halvex5.ini", garbage);
+    auto run = Start("ko_KR.UTF-8", "run.err");
+    ASSERT_TRUE(WaitListening()) << Stderr("run.err");
+    EXPECT_FALSE(fs::exists(FormatPath(fmt::kHttpdConf, m_install)));
+    EXPECT_EQ(TempDir::Read(IniPath(m_install)), garbage) << "reading never changes the file";
+}
+
+} // namespace
+} // namespace hvx
