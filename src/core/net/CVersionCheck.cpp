@@ -11,10 +11,10 @@ namespace hvx {
 
 CVersionCheck::CVersionCheck(CHttpClient& http, ServiceAddresses addresses, std::string installDir,
                              std::string localVersion, TimerHost& timers, VersionCheckView& view,
-                             CommandRunner runner)
+                             Processes& processes)
     : m_http(http), m_addresses(std::move(addresses)), m_strInstallDir(std::move(installDir)),
       m_strLocalVersion(std::move(localVersion)), m_timers(timers), m_view(view),
-      m_runner(std::move(runner)) {}
+      m_processes(processes) {}
 
 std::string CVersionCheck::ReadLocalVersion(const std::string& installDir) {
     return ReadProfileString("Halvex", "VERSION", kBuiltInVersion, IniPath(installDir));
@@ -42,8 +42,8 @@ std::string CVersionCheck::UpdaterCommandLine() const {
 bool CVersionCheck::OnNotifierClick() {
     if (!m_view.IsUpdateAvailable())
         return false;
-    if (m_runner)
-        m_runner(UpdaterCommandLine());
+    // As WinExec: the result is not checked; the monitor ends either way.
+    m_processes.WinExec(UpdaterCommandLine(), true);
     m_view.Quit();
     return true;
 }

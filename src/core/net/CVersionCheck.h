@@ -4,8 +4,8 @@
 #include "core/net/CHttpClient.h"
 #include "core/net/ServiceAddresses.h"
 #include "core/net/VersionCheckView.h"
+#include "core/system/Processes.h"
 
-#include <functional>
 #include <string>
 
 namespace hvx {
@@ -15,9 +15,6 @@ namespace hvx {
 // and ends the monitor.
 class CVersionCheck {
 public:
-    // Runs a command line the way WinExec did; the result is not used.
-    using CommandRunner = std::function<void(const std::string& commandLine)>;
-
     static constexpr int kTimerId = 20000;
     static constexpr unsigned kDelayMs = 20000;
     static constexpr unsigned kPopupShowMs = 500;
@@ -28,7 +25,7 @@ public:
 
     CVersionCheck(CHttpClient& http, ServiceAddresses addresses, std::string installDir,
                   std::string localVersion, TimerHost& timers, VersionCheckView& view,
-                  CommandRunner runner);
+                  Processes& processes);
 
     // VERSION of section Halvex of the INI file, default the built-in release stamp.
     static std::string ReadLocalVersion(const std::string& installDir);
@@ -51,7 +48,7 @@ private:
     std::string m_strLocalVersion;
     TimerHost& m_timers;
     VersionCheckView& m_view;
-    CommandRunner m_runner;
+    Processes& m_processes;
 };
 
 } // namespace hvx

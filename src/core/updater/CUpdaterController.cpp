@@ -3,7 +3,6 @@
 #include "core/config/InstallLayout.h"
 #include "core/config/ProfileStore.h"
 #include "core/net/ReleaseFile.h"
-#include "core/updater/ProgramFile.h"
 #include "core/updater/ProgressTexts.h"
 #include "core/updater/UpdateList.h"
 #include "core/updater/UpdateTarget.h"
@@ -54,14 +53,34 @@ void MakeExecutable(const std::string& file, std::error_code& ec) {
     fs::permissions(file, add, fs::perm_options::add, ec);
 }
 
+// One argument in double quotes, read back whole by the C runtime's splitting rules:
+// backslashes before a quote are doubled and the quote is escaped.
+std::string QuoteArgument(const std::string& arg) {
+    std::string out = "\"";
+    std::size_t backslashes = 0;
+    for (const char c : arg) {
+        if (c == '\\') {
+            ++backslashes;
+        } else {
+            if (c == '"')
+                out.append(backslashes + 1, '\\');
+            backslashes = 0;
+        }
+        out += c;
+    }
+    out.append(backslashes, '\\'); // before the closing quote
+    out += '"';
+    return out;
+}
+
 } // namespace
 
 CUpdaterController::CUpdaterController(std::string installDir, ServiceAddresses addresses,
                                        HttpTransport& http, FileDownloader& downloader,
-                                       ProgramStarter& starter, TimerHost& timers,
-                                       UpdaterView& view, std::unique_ptr<WorkerLauncher> worker)
+                                       Processes& processes, TimerHost& timers, UpdaterView& view,
+                                       std::unique_ptr<WorkerLauncher> worker)
     : m_strInstallDir(std::move(installDir)), m_addresses(std::move(addresses)), m_http(http),
-      m_downloader(downloader), m_starter(starter), m_timers(timers), m_view(view),
+      m_downloader(downloader), m_processes(processes), m_timers(timers), m_view(view),
       m_worker(std::move(worker)) {}
 
 CUpdaterController::~CUpdaterController() {
@@ -101,6 +120,11 @@ std::string CUpdaterController::MonitorCommandLine() const {
     return FormatPath(fmt::kMonitorCommand, m_strInstallDir);
 }
 
+std::string CUpdaterController::DownloadedFileCommandLine(const std::string& target,
+                                                          const std::string& installDir) {
+    return QuoteArgument(target) + " " + QuoteArgument(installDir);
+}
+
 std::string CUpdaterController::FetchRemoteVersion() {
     HttpRequest request;
     request.url = m_addresses.VersionFileUrl();
@@ -131,11 +155,8 @@ void CUpdaterController::CheckForUpdate() {
     }
     m_state = State::Restarting;
     m_view.SetStatusText("Update completed.");
-    // The command line names the program in quotes; ".exe" resolves to the Linux program.
-    const std::string command = MonitorCommandLine();
-    const std::string program =
-        command.size() >= 2 ? command.substr(1, command.size() - 2) : command;
-    m_starter.Start(ResolveProgramFile(program), {});
+    // The ".exe" of the command line resolves to the Linux program beside it.
+    m_processes.WinExec(MonitorCommandLine(), true);
     m_timers.SetTimer(kEndTimer, kEndDelayMs, [this] { OnEndTimer(); });
 }
 
@@ -204,7 +225,7 @@ void CUpdaterController::ProcessLine(const std::string& line, int local) {
         return;
     }
     m_view.SetStatusText("Download Completed");
-    m_starter.Start(target.Path(), {m_strInstallDir});
+    m_processes.WinExec(DownloadedFileCommandLine(target.Path(), m_strInstallDir), true);
 }
 
 void CUpdaterController::StartEndTimerFromWorker() {

@@ -3,8 +3,8 @@
 #include "core/common/TimerHost.h"
 #include "core/net/HttpTransport.h"
 #include "core/net/ServiceAddresses.h"
+#include "core/system/Processes.h"
 #include "core/updater/FileDownloader.h"
-#include "core/updater/ProgramStarter.h"
 #include "core/updater/UpdaterView.h"
 #include "core/updater/WorkerLauncher.h"
 
@@ -35,7 +35,7 @@ public:
     // never both at once. The worker launcher is owned: destroying the controller cancels a
     // running pass and waits for the worker.
     CUpdaterController(std::string installDir, ServiceAddresses addresses, HttpTransport& http,
-                       FileDownloader& downloader, ProgramStarter& starter, TimerHost& timers,
+                       FileDownloader& downloader, Processes& processes, TimerHost& timers,
                        UpdaterView& view, std::unique_ptr<WorkerLauncher> worker);
     ~CUpdaterController();
     CUpdaterController(const CUpdaterController&) = delete;
@@ -58,6 +58,10 @@ public:
     const std::string& LocalVersion() const { return m_strLocalVersion; }
     // "\"<install>Halvex5.exe\"", at most 259 characters.
     std::string MonitorCommandLine() const;
+    // The command line that starts a downloaded file with the install directory as its
+    // argument, each part quoted by the C runtime's rules so that blanks survive.
+    static std::string DownloadedFileCommandLine(const std::string& target,
+                                                 const std::string& installDir);
 
 private:
     void OnCheckTimer();
@@ -69,7 +73,7 @@ private:
     ServiceAddresses m_addresses;
     HttpTransport& m_http;
     FileDownloader& m_downloader;
-    ProgramStarter& m_starter;
+    Processes& m_processes;
     TimerHost& m_timers;
     UpdaterView& m_view;
     std::string m_strLocalVersion;

@@ -1,3 +1,4 @@
+#include "../../unit/net/RecordingProcesses.h"
 #include "FakeServer.h"
 #include "RecordingViews.h"
 #include "core/common/ManualTimerHost.h"
@@ -23,7 +24,7 @@ protected:
     bool Check(const std::string& local) {
         view = test::RecordingMonitorView();
         CVersionCheck check(http, ServiceAddresses::Load(dir.Path()), dir.Path(), local, timers,
-                            view, [this](const std::string& c) { commands.push_back(c); });
+                            view, processes);
         check.Schedule();
         timers.Advance(CVersionCheck::kDelayMs);
         if (!view.updatePopups.empty()) {
@@ -38,7 +39,7 @@ protected:
     CHttpClient http{transport};
     ManualTimerHost timers;
     test::RecordingMonitorView view;
-    std::vector<std::string> commands;
+    test::RecordingProcesses processes;
 };
 
 TEST_F(VersionCheckServerTest, ComparesTheScannedRelease) {
@@ -76,11 +77,11 @@ TEST_F(VersionCheckServerTest, ClickStartsTheUpdaterAndQuits) {
     server.Serve("v5/version.ini", "VERSION=200602150\n");
     view = test::RecordingMonitorView();
     CVersionCheck check(http, ServiceAddresses::Load(dir.Path()), dir.Path(), "200601230", timers,
-                        view, [this](const std::string& c) { commands.push_back(c); });
+                        view, processes);
     check.CheckVersion();
     ASSERT_TRUE(view.updateAvailable);
     EXPECT_TRUE(check.OnNotifierClick());
-    EXPECT_EQ(commands, std::vector<std::string>{"\"" + dir.Path() + "HVX_Update.exe\""});
+    EXPECT_EQ(processes.started, std::vector<std::string>{"\"" + dir.Path() + "HVX_Update.exe\""});
     EXPECT_EQ(view.quits, 1);
 }
 

@@ -1,3 +1,4 @@
+#include "RecordingProcesses.h"
 #include "ScriptedTransport.h"
 #include "TempDir.h"
 #include "core/common/ManualTimerHost.h"
@@ -30,9 +31,9 @@ TEST(VersionCheckTimerTest, RunsOnceTwentySecondsAfterScheduling) {
     CHttpClient http(transport);
     ManualTimerHost timers;
     RecordingVersionView view;
-    std::vector<std::string> commands;
+    test::RecordingProcesses processes;
     CVersionCheck check(http, ServiceAddresses(), "/opt/halvex/", "200601230", timers, view,
-                        [&](const std::string& c) { commands.push_back(c); });
+                        processes);
     check.Schedule();
     EXPECT_EQ(timers.IntervalOf(CVersionCheck::kTimerId), 20000u);
     timers.Advance(19999);
@@ -47,7 +48,7 @@ TEST(VersionCheckTimerTest, RunsOnceTwentySecondsAfterScheduling) {
     ASSERT_EQ(view.popups.size(), 1u);
 
     EXPECT_TRUE(check.OnNotifierClick());
-    EXPECT_EQ(commands, std::vector<std::string>{"\"/opt/halvex/HVX_Update.exe\""});
+    EXPECT_EQ(processes.started, std::vector<std::string>{"\"/opt/halvex/HVX_Update.exe\""});
     EXPECT_EQ(view.quits, 1);
 }
 
@@ -56,11 +57,11 @@ TEST(VersionCheckTimerTest, ClickWithoutAnnouncedUpdateOnlyShowsTheWindow) {
     CHttpClient http(transport);
     ManualTimerHost timers;
     RecordingVersionView view;
-    int runs = 0;
+    test::RecordingProcesses processes;
     CVersionCheck check(http, ServiceAddresses(), "/opt/halvex/", "200601230", timers, view,
-                        [&](const std::string&) { ++runs; });
+                        processes);
     EXPECT_FALSE(check.OnNotifierClick());
-    EXPECT_EQ(runs, 0);
+    EXPECT_TRUE(processes.started.empty());
     EXPECT_EQ(view.quits, 0);
 }
 
