@@ -1,0 +1,305 @@
+// The server objects driving the real Apache, php-cgi and MariaDB of this machine through
+// the stand-ins, each test in its own install directory (with blanks in its path) on
+// free ports, polled by the real status poller.
+#include "TempInstallDir.h"
+#include "servers_HttpGet.h"
+
+#include "core/common/ManualTimerHost.h"
+#include "core/servers/CApacheServer.h"
+#include "core/servers/CMySQLServer.h"
+#include "core/servers/ServerStopWait.h"
+#include "platform/posix/PosixHostNetwork.h"
+#include "platform/posix/PosixProcesses.h"
+#include "platform/posix/PosixServiceManager.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+using namespace hvx;
+using hvx::test::HttpGet;
+using hvx::test::TempInstallDir;
+
+namespace {
+
+class RecordingOwner : public ServerOwner {
+public:
+    void PostServerMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) override {
+        messages.push_back(message);
+        EXPECT_EQ(wParam, 0u);
+        EXPECT_EQ(lParam, 0);
+    }
+    std::vector<unsigned> messages;
+};
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+class ServersTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(inst.Ok()) << inst.Error();
+        CServerControl::StartStatusTimer(timers);
+    }
+
+    void TearDown() override {
+        // Whatever a failed test left running ends here; the folder goes with `inst`.
+        TempInstallDir::KillProcessesUsing(inst.Dir());
+        processes.ReapChildren();
+    }
+
+    // Real time and the poller's time move together in steps of 50 ms.
+    bool PollUntil(const std::function<bool()>& done, unsigned timeoutMs,
+                   unsigned* elapsedMs = nullptr) {
+        unsigned elapsed = 0;
+        while (!done()) {
+            if (elapsed >= timeoutMs)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            timers.Advance(50);
+            elapsed += 50;
+        }
+        if (elapsedMs)
+            *elapsedMs = elapsed;
+        return true;
+    }
+
+    void StartAndWait(CServerControl& server) {
+        ASSERT_EQ(server.Start(), 0u);
+        EXPECT_EQ(server.GetState(), Starting);
+        ASSERT_TRUE(PollUntil([&] { return server.GetState() != Starting; }, 5000));
+        ASSERT_EQ(server.GetState(), Running);
+    }
+
+    // Apache answers once it has bound its port; a few retries cover the gap after the
+    // poller saw the process alive.
+    test::HttpReply GetWhenUp(const std::string& path) {
+        test::HttpReply reply;
+        for (int i = 0; i < 50 && reply.status == 0; ++i) {
+            reply = HttpGet(inst.ApachePort(), path);
+            if (reply.status == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return reply;
+    }
+
+    TempInstallDir inst;
+    PosixProcesses processes;
+    PosixServiceManager services;
+    PosixHostNetwork network;
+    SystemHandles handles{services, processes};
+    SystemHandlesUse programUse{handles};
+    ServerContext context{handles, processes, network};
+    ManualTimerHost timers;
+};
+
+TEST_F(ServersTest, ApacheServesStaticAndPhpPagesAndStops) {
+    CApacheServer apache(context, inst.Dir());
+    EXPECT_EQ(apache.GetPort(), inst.ApachePort());
+    StartAndWait(apache);
+
+    const auto home = GetWhenUp("/");
+    EXPECT_EQ(home.status, 200);
+    EXPECT_NE(home.body.find("Halvex 5"), std::string::npos);
+
+    WriteFile(inst.Path("htdocs/probe.php"),
+              "<?php echo PHP_SAPI, '|', php_ini_loaded_file(), '|', 6 * 7;");
+    const auto php = HttpGet(inst.ApachePort(), "/probe.php");
+    EXPECT_EQ(php.status, 200);
+    EXPECT_EQ(php.body, "cgi-fcgi|" + inst.Path("Server/PHP4/PHP.INI") + "|42");
+
+    EXPECT_EQ(apache.Stop(), 0u);
+    EXPECT_EQ(apache.GetState(), Stopping);
+    ASSERT_TRUE(PollUntil([&] { return apache.GetState() == Stopped; }, 5000));
+    EXPECT_EQ(apache.GetProcessInfo().processId, 0);
+    EXPECT_EQ(network.ProbePort(inst.ApachePort()), PortStatus::Free);
+    EXPECT_TRUE(TempInstallDir::ProcessesUsing(inst.Dir()).empty());
+}
+
+TEST_F(ServersTest, ApacheEndedFromOutsideIsReportedOnceUnlessARestartIsPending) {
+    CApacheServer apache(context, inst.Dir());
+    RecordingOwner owner;
+    apache.SetOwnerWindow(&owner);
+
+    for (bool restartPending : {false, true}) {
+        SCOPED_TRACE(restartPending ? "restart pending" : "no restart pending");
+        owner.messages.clear();
+        StartAndWait(apache);
+        ASSERT_EQ(GetWhenUp("/").status, 200);
+        apache.SetRestartPending(restartPending);
+        const int pid = apache.GetProcessInfo().processId;
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(kill(pid, SIGTERM), 0);
+        ASSERT_TRUE(PollUntil([&] { return apache.GetState() == Stopped; }, 5000));
+        // More polls bring no further message.
+        timers.Advance(1400);
+        if (restartPending) {
+            EXPECT_TRUE(owner.messages.empty());
+        } else {
+            ASSERT_EQ(owner.messages.size(), 1u);
+            EXPECT_EQ(owner.messages[0], apache.GetStatusMessage());
+        }
+        apache.SetRestartPending(false);
+        ASSERT_TRUE(PollUntil(
+            [&] { return network.ProbePort(inst.ApachePort()) == PortStatus::Free; }, 3000));
+    }
+}
+
+TEST_F(ServersTest, ApacheStartOnATakenPortReturnsOneAndLaunchesNothing) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(inst.ApachePort()));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(listen(fd, 1), 0);
+
+    CApacheServer apache(context, inst.Dir());
+    EXPECT_EQ(apache.Start(), 1u);
+    EXPECT_EQ(apache.GetProcessInfo().processId, 0);
+    EXPECT_TRUE(PollUntil([&] { return apache.GetState() == Stopped; }, 1000));
+    const PortOwner holder = network.FindPortOwner(inst.ApachePort());
+    EXPECT_EQ(holder.processId, getpid());
+    close(fd);
+}
+
+TEST_F(ServersTest, ApacheWithBrokenConfigurationEndsStoppedWithoutStrayProcesses) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& conf)> breakIt;
+    };
+    const Case cases[] = {
+        {"missing httpd.conf", [](const std::string& conf) { std::filesystem::remove(conf); }},
+        {"garbage Port line",
+         [](const std::string& conf) {
+             std::string text = ReadFile(conf);
+             const auto at = text.find("\nPort ");
+             text.replace(at + 1, text.find('\n', at + 1) - at - 1, "Port eighty");
+             WriteFile(conf, text);
+         }},
+        {"syntax error",
+         [](const std::string& conf) {
+             WriteFile(conf, ReadFile(conf) + "\nNoSuchDirective on\n");
+         }},
+    };
+    const std::string conf = inst.Path("Server/Apache/conf/httpd.conf");
+    const std::string original = ReadFile(conf);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(conf, original);
+        c.breakIt(conf);
+        CApacheServer apache(context, inst.Dir());
+        EXPECT_EQ(apache.Start(), 0u); // the program starts, and ends on its own
+        ASSERT_TRUE(PollUntil([&] { return apache.GetState() == Stopped; }, 5000));
+        EXPECT_TRUE(
+            PollUntil([&] { return TempInstallDir::ProcessesUsing(inst.Dir()).empty(); }, 2000));
+    }
+}
+
+TEST_F(ServersTest, MariaDbRunsAnswersPhpAndStopsCleanlyWithThePassword) {
+    CApacheServer apache(context, inst.Dir());
+    CMySQLServer mysql(context, inst.Dir());
+    EXPECT_EQ(mysql.GetMysqldPath(), inst.Path("Server/MySQL/bin/mysqld-nt.exe"));
+    // The monitor's first-run option string: old options, translated or dropped.
+    mysql.SetOptions("--language=korean --skip-innodb --skip-bdb");
+    mysql.SetRootPassword("tamborel");
+    StartAndWait(mysql);
+    StartAndWait(apache);
+
+    WriteFile(inst.Path("htdocs/db.php"),
+              "<?php mysqli_report(MYSQLI_REPORT_OFF);"
+              "$db = mysqli_connect('127.0.0.1', 'root', 'tamborel', '',"
+              " (int)ini_get('mysqli.default_port'));"
+              "if (!$db) { echo 'no connection: ', mysqli_connect_error(); exit; }"
+              "for ($i = 0; $i < 50 && !$db; $i++) usleep(100000);"
+              "$r = mysqli_query($db, 'SELECT 6 * 7');"
+              "echo 'answer ', mysqli_fetch_row($r)[0];");
+    test::HttpReply reply;
+    // MariaDB accepts connections shortly after its process is up.
+    for (int i = 0; i < 40; ++i) {
+        reply = GetWhenUp("/db.php");
+        if (reply.body == "answer 42")
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.body, "answer 42");
+
+    EXPECT_EQ(mysql.Stop(), 0u);
+    EXPECT_EQ(mysql.GetState(), Stopping);
+    ASSERT_TRUE(PollUntil([&] { return mysql.GetState() == Stopped; }, 10000));
+    const std::string log = ReadFile(inst.Path("Server/MySQL/data/mysqld.err"));
+    EXPECT_NE(log.find("Shutdown complete"), std::string::npos);
+    EXPECT_EQ(apache.Stop(), 0u);
+    ASSERT_TRUE(PollUntil([&] { return apache.GetState() == Stopped; }, 5000));
+}
+
+TEST_F(ServersTest, MariaDbWithAWrongPasswordStaysStoppingAndTheWaitIsBounded) {
+    CMySQLServer mysql(context, inst.Dir());
+    mysql.SetOptions("");
+    mysql.SetRootPassword("not-the-password");
+    StartAndWait(mysql);
+    const int pid = mysql.GetProcessInfo().processId;
+    EXPECT_EQ(mysql.Stop(), 0u);
+    EXPECT_EQ(mysql.GetState(), Stopping);
+    // Long enough for mysqladmin to have been refused.
+    EXPECT_FALSE(PollUntil([&] { return mysql.GetState() != Stopping; }, 2100));
+    EXPECT_TRUE(processes.IsProcessAlive(pid));
+
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_FALSE(WaitWhileStopping({&mysql}, processes, 1000));
+    const auto waited = std::chrono::steady_clock::now() - before;
+    EXPECT_LT(waited, std::chrono::milliseconds(2000));
+    EXPECT_EQ(mysql.GetState(), Stopping);
+}
+
+TEST_F(ServersTest, MariaDbOptionsWithShellCharactersAreNeverInterpreted) {
+    const std::string marker = inst.Path("phptemp/shell-ran");
+    CMySQLServer mysql(context, inst.Dir());
+    mysql.SetOptions("--skip-bdb \"; touch '" + marker + "'\" $(touch " + marker + ") `touch " +
+                     marker + "` | touch " + marker);
+    mysql.SetRootPassword("tamborel");
+    StartAndWait(mysql);
+    PollUntil([] { return false; }, 700); // stays up with the stray words dropped
+    EXPECT_EQ(mysql.GetState(), Running);
+    EXPECT_FALSE(std::filesystem::exists(marker));
+    EXPECT_EQ(mysql.Stop(), 0u);
+    ASSERT_TRUE(PollUntil([&] { return mysql.GetState() == Stopped; }, 10000));
+}
+
+TEST_F(ServersTest, MariaDbWithoutMyCnfEndsStopped) {
+    std::filesystem::remove(inst.Path("Server/MySQL/my.cnf"));
+    CMySQLServer mysql(context, inst.Dir());
+    EXPECT_EQ(mysql.Start(), 0u);
+    ASSERT_TRUE(PollUntil([&] { return mysql.GetState() == Stopped; }, 3000));
+    EXPECT_TRUE(
+        PollUntil([&] { return TempInstallDir::ProcessesUsing(inst.Dir()).empty(); }, 2000));
+}
+
+TEST_F(ServersTest, MariaDbWithoutAnyMysqldReturnsFileNotFound) {
+    for (const char* name : {"mysqld-nt", "mysqld"})
+        std::filesystem::remove(inst.Path(std::string("Server/MySQL/bin/") + name));
+    CMySQLServer mysql(context, inst.Dir());
+    EXPECT_EQ(mysql.GetMysqldPath(), inst.Path("Server/MySQL/bin/mysqld.exe"));
+    EXPECT_EQ(mysql.Start(), 2u);
+    EXPECT_EQ(mysql.GetState(), Starting);
+    timers.Advance(700);
+    EXPECT_EQ(mysql.GetState(), Stopped);
+}
+
+} // namespace
