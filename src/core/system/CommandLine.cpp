@@ -115,9 +115,24 @@ std::string ResolveProgramFile(const std::string& path) {
     if (path.empty())
         return {};
     std::error_code ec;
+    // A program is a regular file marked executable; batch files run through the shell
+    // and need no mark. This keeps a stray data file named like the first words of an
+    // unquoted path from being taken for the program.
+    auto runnable = [&ec](const fs::path& p) {
+        if (!fs::is_regular_file(p, ec))
+            return false;
+        std::string ext = p.extension().string();
+        std::transform(ext.begin(), ext.end(), ext.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (ext == ".bat" || ext == ".cmd")
+            return true;
+        const auto perms = fs::status(p, ec).permissions();
+        return (perms & (fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec)) !=
+               fs::perms::none;
+    };
     const auto variants = ExeNameVariants(path);
     for (const auto& v : variants) {
-        if (fs::is_regular_file(v, ec))
+        if (runnable(v))
             return v;
     }
     // Letter case: the platform this command-line form comes from ignores it.
@@ -135,7 +150,7 @@ std::string ResolveProgramFile(const std::string& path) {
     for (const auto& v : variants) {
         const std::string want = lower(fs::path(v).filename().string());
         for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-            if (lower(it->path().filename().string()) == want && it->is_regular_file(ec))
+            if (lower(it->path().filename().string()) == want && runnable(it->path()))
                 return (p.parent_path() / it->path().filename()).string();
         }
     }

@@ -30,7 +30,7 @@ std::vector<std::string> ExeNameVariants(const std::string& program);
 
 // The file a program path names: the path itself, for "X.exe" also "X", and failing
 // both a name in the same folder that differs only in letter case. Empty when none is
-// a regular file.
+// a regular file marked executable (".bat" and ".cmd" files need no mark).
 std::string ResolveProgramFile(const std::string& path);
 
 } // namespace hvx

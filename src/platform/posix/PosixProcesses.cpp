@@ -134,14 +134,17 @@ PosixProcesses::Resolved PosixProcesses::Resolve(const std::string& commandLine)
             r.argv.push_back(std::move(a));
         return r;
     }
-    // Nothing found: a missing folder reads as "path not found", else "file not found".
-    const std::string& first = parsed.candidates.front().program;
-    const auto slash = first.rfind('/');
+    // Nothing found: judged by the most specific folder any reading names, a missing
+    // folder is "path not found", else "file not found".
+    std::string folder;
+    for (const auto& c : parsed.candidates) {
+        const auto slash = c.program.rfind('/');
+        if (slash != std::string::npos && slash > folder.size())
+            folder = c.program.substr(0, slash);
+    }
     struct stat st {};
-    if (slash != std::string::npos && slash > 0 && stat(first.substr(0, slash).c_str(), &st) != 0)
-        r.error = win::kErrorPathNotFound;
-    else
-        r.error = win::kErrorFileNotFound;
+    r.error = !folder.empty() && stat(folder.c_str(), &st) != 0 ? win::kErrorPathNotFound
+                                                                : win::kErrorFileNotFound;
     return r;
 }
 

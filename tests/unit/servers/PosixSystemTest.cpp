@@ -1,0 +1,199 @@
+// The POSIX side of the system helpers on this machine: real processes, real sockets.
+#include "core/system/SystemHandles.h"
+#include "core/system/WindowsCodes.h"
+#include "platform/posix/PosixHostNetwork.h"
+#include "platform/posix/PosixProcesses.h"
+#include "platform/posix/PosixServiceManager.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace hvx;
+namespace fs = std::filesystem;
+
+namespace {
+
+class PosixSystemTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("halvex posix " + std::to_string(getpid()) + " " +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir / "sub dir");
+        d = dir.string() + "/";
+    }
+    void TearDown() override {
+        for (int pid : started)
+            kill(pid, SIGKILL);
+        processes.ReapChildren();
+        fs::remove_all(dir);
+    }
+
+    void Script(const std::string& relative, const std::string& body) {
+        const std::string path = d + relative;
+        std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+        chmod(path.c_str(), 0755);
+    }
+    std::string Read(const std::string& relative) {
+        for (int i = 0; i < 100; ++i) {
+            std::ifstream in(d + relative);
+            std::string text((std::istreambuf_iterator<char>(in)), {});
+            if (!text.empty())
+                return text;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return {};
+    }
+
+    fs::path dir;
+    std::string d;
+    PosixProcesses processes;
+    std::vector<int> started;
+};
+
+TEST_F(PosixSystemTest, CommandLinesRunTheirProgramWithArgumentsAndFolder) {
+    Script("sub dir/Tool", "pwd > \"$1\"; shift; printf '%s|' \"$@\" >> \"" + d + "args\"");
+    LaunchOptions options;
+    options.workingDir = d + "sub dir";
+    ProcessInfo info;
+    // Unquoted folder with a blank, ".exe" on a program file that has none.
+    const std::string line = d + "sub dir/Tool.exe \"" + d + "pwd-out\" \"a b\" c;d $(x)";
+    ASSERT_EQ(processes.CreateProcess(line, options, &info), 0u);
+    EXPECT_GT(info.processId, 0);
+    EXPECT_EQ(Read("pwd-out"), d + "sub dir\n");
+    EXPECT_EQ(Read("args"), "a b|c;d|$(x)|");
+}
+
+TEST_F(PosixSystemTest, LaunchErrorsAreWindowsCodes) {
+    LaunchOptions options;
+    EXPECT_EQ(processes.CreateProcess(d + "missing.exe -x", options, nullptr),
+              win::kErrorFileNotFound);
+    EXPECT_EQ(processes.CreateProcess(d + "no folder/x.exe", options, nullptr),
+              win::kErrorPathNotFound);
+    EXPECT_EQ(processes.CreateProcess("", options, nullptr), win::kErrorFileNotFound);
+    Script("ok", "exit 0");
+    options.workingDir = d + "does not exist";
+    EXPECT_EQ(processes.CreateProcess(d + "ok", options, nullptr), win::kErrorDirectory);
+    EXPECT_EQ(processes.WinExec(d + "missing.exe", false), win::kErrorFileNotFound);
+    EXPECT_GT(processes.WinExec(d + "ok", false), 31u);
+}
+
+TEST_F(PosixSystemTest, BatchFilesRunThroughTheShellWithTheirProgramResolved) {
+    Script("sub dir/apache", "echo 'Syntax OK' >&2");
+    // As the syntax test writes it: an unquoted program path with a blank, ".exe", and a
+    // redirection for the shell.
+    std::ofstream(d + "test.bat") << d << "sub dir/apache.exe -t 2> \"" << d << "out.txt\"";
+    EXPECT_GT(processes.WinExec(d + "test.bat", false), 31u);
+    EXPECT_EQ(Read("out.txt"), "Syntax OK\n");
+}
+
+TEST_F(PosixSystemTest, AnEndedChildCountsAsGoneAtOnce) {
+    Script("quick", "exit 3");
+    ProcessInfo info;
+    ASSERT_EQ(processes.CreateProcess(d + "quick", {}, &info), 0u);
+    bool gone = false;
+    for (int i = 0; i < 100 && !gone; ++i) {
+        gone = !processes.IsProcessAlive(info.processId);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(gone);
+    EXPECT_NE(kill(info.processId, 0), 0) << "reaped, not left a zombie";
+    EXPECT_FALSE(processes.IsProcessAlive(0));
+    EXPECT_FALSE(processes.IsProcessAlive(-1));
+}
+
+TEST_F(PosixSystemTest, FindProcessByNameFindsARealProcessIgnoringCase) {
+    fs::copy_file("/bin/sleep", d + "HvxProbeApache.exe");
+    ProcessInfo info;
+    ASSERT_EQ(processes.CreateProcess("\"" + d + "HvxProbeApache.exe\" 30", {}, &info), 0u);
+    started.push_back(info.processId);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    PosixServiceManager services;
+    SystemHandles handles(services, processes);
+    SystemHandlesUse use(handles);
+    for (const char* text : {"hvxprobeapache", "PROBEAPACHE.EXE", "pache.e"}) {
+        int pid = 0;
+        std::string exe;
+        EXPECT_TRUE(handles.FindProcessByName(text, &pid, &exe)) << text;
+        EXPECT_EQ(pid, info.processId) << text;
+        EXPECT_EQ(exe, "HvxProbeApache.exe");
+    }
+    int pid = 0;
+    EXPECT_FALSE(handles.FindProcessByName("no-such-process-name-here", &pid, nullptr));
+    EXPECT_TRUE(processes.IsProcessAlive(info.processId));
+    kill(info.processId, SIGKILL);
+    bool gone = false;
+    for (int i = 0; i < 100 && !gone; ++i) {
+        gone = !processes.IsProcessAlive(info.processId);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(gone);
+}
+
+TEST_F(PosixSystemTest, PortProbesAndTheirOwner) {
+    PosixHostNetwork network;
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    socklen_t len = sizeof addr;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    const int port = ntohs(addr.sin_port);
+    ASSERT_EQ(listen(fd, 1), 0);
+
+    EXPECT_EQ(network.ProbePort(port), PortStatus::InUse) << "held on 127.0.0.1 only";
+    EXPECT_TRUE(network.IsPortInUse(port));
+    const PortOwner owner = network.FindPortOwner(port);
+    EXPECT_EQ(owner.processId, getpid());
+    EXPECT_FALSE(owner.name.empty());
+    close(fd);
+    EXPECT_EQ(network.ProbePort(port), PortStatus::Free);
+    EXPECT_EQ(network.FindPortOwner(port).processId, 0);
+    EXPECT_EQ(network.ProbePort(0), PortStatus::Invalid);
+    EXPECT_EQ(network.ProbePort(70000), PortStatus::Invalid);
+    EXPECT_EQ(network.ProbePort(-3), PortStatus::Invalid);
+    if (geteuid() != 0) {
+        EXPECT_EQ(network.ProbePort(81), PortStatus::Denied);
+    }
+
+    PosixHostNetwork loopbackOnly("127.0.0.1");
+    EXPECT_EQ(loopbackOnly.ProbePort(port), PortStatus::Free);
+    PosixHostNetwork nonsense("not an address");
+    EXPECT_EQ(nonsense.ProbePort(port), PortStatus::Invalid);
+}
+
+TEST_F(PosixSystemTest, LocalAddressIsDottedOrZero) {
+    PosixHostNetwork network;
+    const std::string ip = network.GetLocalIpAddress();
+    in_addr parsed{};
+    EXPECT_TRUE(ip == "0" || inet_pton(AF_INET, ip.c_str(), &parsed) == 1) << ip;
+}
+
+TEST_F(PosixSystemTest, UserServicesNeedAUserManager) {
+    PosixServiceManager services;
+    EXPECT_EQ(services.Connect(), PosixServiceManager::HasUserManager());
+    EXPECT_FALSE(services.Exists("HVX_NO_SUCH_SERVICE_HERE"));
+    EXPECT_FALSE(services.StartType("HVX_NO_SUCH_SERVICE_HERE").has_value());
+    if (!PosixServiceManager::HasUserManager()) {
+        std::string error;
+        EXPECT_FALSE(
+            PosixServiceManager::InstallUnit("HVX_TEST_UNIT", "x", "/bin/true", "", d, &error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_FALSE(fs::exists(PosixServiceManager::UnitFile("HVX_TEST_UNIT")));
+    }
+    EXPECT_EQ(PosixServiceManager::QuoteForUnit("/a b/c\"d%e"), "\"/a b/c\\\"d%%e\"");
+}
+
+} // namespace
