@@ -18,6 +18,9 @@ Built-in paths:
   /__slow/NAME?rate=B         the file NAME under DIR, B bytes a second
   /__nolength?n=N             N bytes without Content-Length (connection closes at the end)
 
+A served file NAME with a file NAME.rate beside it (holding a number B) is sent at B bytes a
+second, so downloads can be caught half-way.
+
 The chosen port is printed on stdout and written to --port-file when given.
 """
 import argparse
@@ -163,6 +166,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         with open(full, "rb") as f:
             data = f.read()
+        if rate <= 0 and os.path.isfile(full + ".rate"):
+            with open(full + ".rate") as f:
+                rate = int(f.read().strip() or "0")
         self.send_response(200)
         self.send_header("Content-Type", "application/octet-stream")
         self.send_header("Content-Length", str(len(data)))
