@@ -1,6 +1,7 @@
 #include "ui/toolkit/CFlatComboBox.h"
 
 #include "ui/toolkit/CFlatButtonPainter.h"
+#include "ui/toolkit/CFlatComboStyle.h"
 #include "ui/toolkit/COffscreenSurface.h"
 #include "ui/toolkit/RectPainting.h"
 #include "ui/toolkit/SystemColors.h"
@@ -17,13 +18,14 @@ namespace hvx {
 
 CFlatComboBox::CFlatComboBox(QWidget* parent) : QComboBox(parent) {
     m_tracker.Init(QtHoverHost::Of(this), CHoverTracker::kRepaint);
+    setStyle(CFlatComboStyle::Instance());
     setMaxVisibleItems(kVisibleItems);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 int CFlatComboBox::ThumbWidth() const {
-    return qMax(15, style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this));
+    return qMax(16, style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this));
 }
 
 ComboFrameLook CFlatComboBox::CurrentFrameLook() const {
