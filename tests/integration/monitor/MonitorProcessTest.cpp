@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace hvx {
 namespace {
@@ -142,6 +143,33 @@ TEST_F(MonitorProcess, GarbageIniIsNotAFirstRunAndDoesNotCrash) {
     ASSERT_TRUE(WaitListening()) << Stderr("run.err");
     EXPECT_FALSE(fs::exists(FormatPath(fmt::kHttpdConf, m_install)));
     EXPECT_EQ(TempDir::Read(IniPath(m_install)), garbage) << "reading never changes the file";
+}
+
+// A user who may not write the install directory: the first run can write nothing, and the
+// program neither crashes nor leaves half-written or temporary files behind.
+TEST_F(MonitorProcess, ReadOnlyInstallDirectoryWritesNothingAndKeepsRunning) {
+    std::vector<std::string> prefix;
+    if (::geteuid() == 0) {
+        // Root may write anywhere: run as "nobody", who may read but not write here.
+        prefix = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+        ::chown(m_runtime.Path().c_str(), 65534, 65534);
+        for (fs::path p = m_install; p != p.root_path() && p != fs::temp_directory_path(); p = p.parent_path())
+            fs::permissions(p, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    }
+    ::chmod(m_install.c_str(), 0555);
+    auto before = std::vector<fs::path>(fs::recursive_directory_iterator(m_install), {});
+    std::vector<std::string> argv = prefix;
+    argv.push_back(m_install + "Halvex5");
+    ChildProcess run(argv,
+                     {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + m_runtime.Path(), "LC_ALL=",
+                      "LC_MESSAGES=", "LANG=en_US.UTF-8", "HOME=" + m_runtime.Path()},
+                     m_runtime.File("ro.err"));
+    ASSERT_TRUE(WaitFor([&] { return Stderr("ro.err").size() > 0 || fs::exists(SocketPath()); }, 15s) ||
+                !run.Wait(0ms).has_value());
+    EXPECT_FALSE(run.Wait(1s).has_value()) << "must keep running: " << Stderr("ro.err");
+    auto after = std::vector<fs::path>(fs::recursive_directory_iterator(m_install), {});
+    EXPECT_EQ(after, before) << "nothing may be written, not even a temporary file";
+    ::chmod(m_install.c_str(), 0755);
 }
 
 } // namespace
