@@ -182,20 +182,27 @@ TEST_F(ServersTest, ApacheWithBrokenConfigurationEndsStoppedWithoutStrayProcesse
     struct Case {
         const char* name;
         std::function<void(const std::string& conf)> breakIt;
+        unsigned startResult;
     };
+    // Without httpd.conf the port stays 80: a normal user may not listen there, and the
+    // start says so at once; root gets the launch, and Apache's program refuses.
+    const unsigned missingConfResult = geteuid() == 0 ? 0u : win::kErrorAccessDenied;
     const Case cases[] = {
-        {"missing httpd.conf", [](const std::string& conf) { std::filesystem::remove(conf); }},
+        {"missing httpd.conf", [](const std::string& conf) { std::filesystem::remove(conf); },
+         missingConfResult},
         {"garbage Port line",
          [](const std::string& conf) {
              std::string text = ReadFile(conf);
              const auto at = text.find("\nPort ");
              text.replace(at + 1, text.find('\n', at + 1) - at - 1, "Port eighty");
              WriteFile(conf, text);
-         }},
+         },
+         0u},
         {"syntax error",
          [](const std::string& conf) {
              WriteFile(conf, ReadFile(conf) + "\nNoSuchDirective on\n");
-         }},
+         },
+         0u},
     };
     const std::string conf = inst.Path("Server/Apache/conf/httpd.conf");
     const std::string original = ReadFile(conf);
@@ -204,7 +211,7 @@ TEST_F(ServersTest, ApacheWithBrokenConfigurationEndsStoppedWithoutStrayProcesse
         WriteFile(conf, original);
         c.breakIt(conf);
         CApacheServer apache(context, inst.Dir());
-        EXPECT_EQ(apache.Start(), 0u); // the program starts, and ends on its own
+        EXPECT_EQ(apache.Start(), c.startResult); // else the program starts and ends on its own
         ASSERT_TRUE(PollUntil([&] { return apache.GetState() == Stopped; }, 5000));
         EXPECT_TRUE(
             PollUntil([&] { return TempInstallDir::ProcessesUsing(inst.Dir()).empty(); }, 2000));
