@@ -204,10 +204,6 @@ void CTaskbarNotifier::mouseReleaseEvent(QMouseEvent* e) {
     QWidget::mouseReleaseEvent(e);
 }
 
-void CTaskbarNotifier::resizeEvent(QResizeEvent* e) {
-    QWidget::resizeEvent(e);
-}
-
 void CTaskbarNotifier::LayOutText() {
     Laid& laid = m_laid[m_mouseOver ? 1 : 0];
     if (laid.valid)
@@ -240,6 +236,11 @@ void CTaskbarNotifier::LayOutText() {
         laid.lines.append(part);
     }
     laid.valid = true;
+}
+
+QStringList CTaskbarNotifier::LaidOutLines() {
+    LayOutText();
+    return m_laid[m_mouseOver ? 1 : 0].lines;
 }
 
 void CTaskbarNotifier::PaintContent(QPainter& p) {

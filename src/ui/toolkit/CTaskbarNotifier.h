@@ -66,6 +66,9 @@ public:
     const QFont& CurrentFont() const { return m_mouseOver ? m_hoverFont : m_normalFont; }
     Colorref CurrentTextColour() const { return m_mouseOver ? m_hoverColour : m_normalColour; }
     const QPixmap& Skin() const { return m_skin; }
+    // The text as broken into lines for the text area in the current font; the last line
+    // ends in an ellipsis when not all of the text fits.
+    QStringList LaidOutLines();
 
     // The shape left after cutting out every pixel of the transparent colour.
     static QRegion RegionFromImage(const QImage& image, int red, int green, int blue);
@@ -81,7 +84,6 @@ protected:
     void enterEvent(QEnterEvent* e) override;
     void leaveEvent(QEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
-    void resizeEvent(QResizeEvent* e) override;
 
 private:
     void ShowWindow() override;
