@@ -4,6 +4,8 @@
 #include "core/common/ManualTimerHost.h"
 #include "core/config/ProfileStore.h"
 #include "core/lang/LoadLangString.h"
+#include "core/net/CDnipClient.h"
+#include "core/net/CHalvexnetClient.h"
 #include "core/net/CVersionCheck.h"
 #include "platform/posix/CurlHttpTransport.h"
 
@@ -83,6 +85,38 @@ TEST_F(VersionCheckServerTest, ClickStartsTheUpdaterAndQuits) {
     EXPECT_TRUE(check.OnNotifierClick());
     EXPECT_EQ(processes.started, std::vector<std::string>{"\"" + dir.Path() + "HVX_Update.exe\""});
     EXPECT_EQ(view.quits, 1);
+}
+
+TEST_F(VersionCheckServerTest, DdnsUpdatesBetweenPopupAndClickOnlyShowTheWindow) {
+    server.Serve("v5/version.ini", "VERSION=200602150\n");
+    server.SetScript(R"({"/update.cgi": ["nothing known"], "/act_dnip5.html": ["AUTH_FAIL"]})");
+    const std::string ini = dir.Path() + "Halvex5.ini";
+    ASSERT_TRUE(WriteProfileString("Halvex", "DNIP_URL", server.Base(), ini));
+    ASSERT_TRUE(WriteProfileString("Halvex", "HALVEXNET_URL", server.Base(), ini));
+    view = test::RecordingMonitorView();
+    CVersionCheck check(http, ServiceAddresses::Load(dir.Path()), dir.Path(), "200601230", timers,
+                        view, processes);
+
+    // A DNIP update, whatever its account (here none at all).
+    check.CheckVersion();
+    ASSERT_TRUE(view.updateAvailable);
+    CDnipClient dnip(http, ServiceAddresses::Load(dir.Path()), dir.Path(), view);
+    dnip.UpdateDnip();
+    EXPECT_FALSE(check.OnNotifierClick());
+
+    // A HALVEXNET update with an account set, even one that is refused.
+    ASSERT_TRUE(WriteProfileString("DDNS", "DDNS_USERID", "kim", ini));
+    ASSERT_TRUE(WriteProfileString("DDNS", "DDNS_USERPS", "secret", ini));
+    check.CheckVersion();
+    ASSERT_TRUE(view.updateAvailable);
+    CHalvexnetClient halvexnet(
+        http, ServiceAddresses::Load(dir.Path()), dir.Path(), view,
+        [] { return std::string("10.0.0.1"); }, [] { return std::string("80"); });
+    halvexnet.UpdateHalvexnet();
+    EXPECT_FALSE(check.OnNotifierClick());
+
+    EXPECT_TRUE(processes.started.empty());
+    EXPECT_EQ(view.quits, 0);
 }
 
 } // namespace
