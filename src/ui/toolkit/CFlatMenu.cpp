@@ -59,21 +59,13 @@ CFlatMenu* CFlatMenu::AddSubMenu(const QString& title) {
 }
 
 void CFlatMenu::Prepare() {
-    // A submenu follows the menu it hangs from; a top menu follows its owner window.
-    QWidget* owner = parentWidget();
-    while (auto* parentMenu = qobject_cast<CFlatMenu*>(owner)) {
-        if (!parentMenu->m_flat) {
-            owner = nullptr;
-            break;
-        }
-        owner = parentMenu->parentWidget();
-        if (owner == nullptr) {
-            owner = parentMenu; // a flat top menu without an owner
-            break;
-        }
-    }
-    const bool flat =
-        owner == nullptr || FlatMenusEnabled(owner) || qobject_cast<CFlatMenu*>(owner) != nullptr;
+    // A submenu follows the menu it hangs from; a top menu follows its owner window, and
+    // a menu without an owner is flat.
+    bool flat = true;
+    if (auto* parentMenu = qobject_cast<CFlatMenu*>(parentWidget()))
+        flat = parentMenu->m_flat;
+    else if (parentWidget() != nullptr)
+        flat = FlatMenusEnabled(parentWidget());
     m_flat = flat;
     const int band = (flat && MenusHaveShadow(WindowsVersionCode())) ? menulayout::kShadowBand : 0;
     if (flat && style() != CFlatMenuStyle::Instance())

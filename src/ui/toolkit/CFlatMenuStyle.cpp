@@ -166,8 +166,7 @@ void CFlatMenuStyle::drawControl(ControlElement el, const QStyleOption* opt, QPa
 }
 
 const QPixmap& CFlatMenuStyle::Silhouette(const QPixmap& picture, Colorref colour) const {
-    const QString key =
-        QString::number(picture.cacheKey()) + QLatin1Char(':') + QString::number(colour);
+    const QPair<qint64, Colorref> key(picture.cacheKey(), colour);
     auto it = m_silhouettes.find(key);
     if (it == m_silhouettes.end()) {
         QImage img = picture.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -244,8 +243,15 @@ void CFlatMenuStyle::DrawMenuItem(const QStyleOptionMenuItem& opt, QPainter& p,
         }
     }
 
-    const MenuText text = SplitMenuText(opt.text.toStdString());
-    if (text.label.empty())
+    // Label before the first tab, accelerator after it; views on the option's text, so
+    // painting copies no strings.
+    const qsizetype tab = opt.text.indexOf(QLatin1Char('\t'));
+    const QString label =
+        QString::fromRawData(opt.text.constData(), tab < 0 ? opt.text.size() : tab);
+    const QString accel =
+        tab < 0 ? QString()
+                : QString::fromRawData(opt.text.constData() + tab + 1, opt.text.size() - tab - 1);
+    if (label.isEmpty())
         return;
     p.setPen(ToQColor(look.text));
     p.setFont(opt.font);
@@ -256,12 +262,11 @@ void CFlatMenuStyle::DrawMenuItem(const QStyleOptionMenuItem& opt, QPainter& p,
         const QRect labelRect(r.left + menulayout::kTextLeft, r.top,
                               qMax(0, r.right - r.left - menulayout::kTextLeft), r.Height());
         p.drawText(labelRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | mnemonicFlag,
-                   QString::fromStdString(text.label));
+                   label);
     }
-    if (!text.accelerator.empty()) {
+    if (!accel.isEmpty()) {
         const QRect accelRect(r.left, r.top, r.Width() - menulayout::kAccelRightGap, r.Height());
-        p.drawText(accelRect, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
-                   QString::fromStdString(text.accelerator));
+        p.drawText(accelRect, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, accel);
     }
     if (opt.menuItemType == QStyleOptionMenuItem::SubMenu) {
         // A small arrow pointing right for items that open a submenu.

@@ -4,6 +4,7 @@
 #include "core/toolkit/SysColors.h"
 
 #include <QHash>
+#include <QPair>
 #include <QPixmap>
 #include <QProxyStyle>
 #include <QStyleOptionMenuItem>
@@ -46,7 +47,7 @@ private:
     void DrawMenuBarItem(const QStyleOptionMenuItem& opt, QPainter& p) const;
     const QPixmap& Silhouette(const QPixmap& picture, Colorref colour) const;
 
-    mutable QHash<QString, QPixmap> m_silhouettes; // by picture and colour
+    mutable QHash<QPair<qint64, Colorref>, QPixmap> m_silhouettes; // by picture and colour
 };
 
 } // namespace hvx
