@@ -218,6 +218,83 @@ TEST_F(ServersTest, ApacheWithBrokenConfigurationEndsStoppedWithoutStrayProcesse
     }
 }
 
+TEST_F(ServersTest, ApacheRestartTestsTheConfigurationBeforeTouchingTheServer) {
+    CApacheServer apache(context, inst.Dir());
+    StartAndWait(apache);
+    ASSERT_EQ(GetWhenUp("/").status, 200);
+    const int pid = apache.GetProcessInfo().processId;
+    const std::string conf = inst.Path("Server/Apache/conf/httpd.conf");
+    const std::string good = ReadFile(conf);
+
+    // A broken configuration: the restart is refused and Apache keeps serving.
+    WriteFile(conf, good + "\nNoSuchDirective on\n");
+    EXPECT_EQ(apache.Restart(), 1u) << "the restart program was launched";
+    PollUntil([] { return false; }, 1500);
+    EXPECT_EQ(apache.GetState(), Running);
+    EXPECT_EQ(HttpGet(inst.ApachePort(), "/").status, 200);
+
+    // A sound one: a graceful restart of the same server process.
+    WriteFile(conf, good);
+    EXPECT_EQ(apache.Restart(), 1u);
+    PollUntil([] { return false; }, 1500);
+    EXPECT_EQ(apache.GetState(), Running);
+    EXPECT_EQ(apache.GetProcessInfo().processId, pid);
+    EXPECT_EQ(GetWhenUp("/").status, 200);
+    EXPECT_NE(ReadFile(inst.Path("Server/Apache/logs/error.log")).find("graceful restart"),
+              std::string::npos);
+}
+
+TEST_F(ServersTest, ServiceInstallFailsCleanlyWithoutAUserManager) {
+    if (PosixServiceManager::HasUserManager())
+        GTEST_SKIP() << "a systemd user manager runs here; installing would be real";
+    const std::string config = inst.Path("xdg config");
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    struct Case {
+        const char* name;
+        std::string commandLine;
+    };
+    const Case cases[] = {
+        {"apache install", inst.Path("Server/Apache/Apache -k install -n HVX_APACHE")},
+        {"apache uninstall", inst.Path("Server/Apache/Apache -k uninstall -n HVX_APACHE")},
+        {"mysqld install", inst.Path("Server/MySQL/bin/mysqld-max-nt --install HVX_MYSQL "
+                                     "--defaults-file=\"") +
+                               inst.Path("Server/MySQL/my.cnf\"")},
+        {"mysqld remove", inst.Path("Server/MySQL/bin/mysqld-max-nt --remove HVX_MYSQL")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto resolved = PosixProcesses::Resolve(c.commandLine);
+        ASSERT_EQ(resolved.error, 0u);
+        std::vector<std::string> argv = resolved.argv;
+        std::string command;
+        for (const auto& a : argv)
+            command += TempInstallDir::Quote(a) + " ";
+        command += "2>&1";
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        char buf[512];
+        std::string out;
+        while (std::fgets(buf, sizeof buf, pipe))
+            out += buf;
+        const int status = pclose(pipe);
+        EXPECT_NE(status, 0) << out;
+        EXPECT_NE(out.find("service"), std::string::npos) << out;
+    }
+    EXPECT_FALSE(std::filesystem::exists(config + "/systemd/user/HVX_APACHE.service"));
+    EXPECT_FALSE(std::filesystem::exists(config + "/systemd/user/HVX_MYSQL.service"));
+
+    // Through the server objects: the install "runs" (its program started), nothing is
+    // installed, and service mode then shows the server stopped.
+    CApacheServer apache(context, inst.Dir());
+    EXPECT_EQ(apache.InstallService(), 0u);
+    apache.SetServiceMode(true);
+    EXPECT_EQ(apache.Start(), 0u);
+    timers.Advance(700);
+    EXPECT_EQ(apache.GetState(), Stopped);
+    EXPECT_FALSE(apache.HasService());
+    unsetenv("XDG_CONFIG_HOME");
+}
+
 TEST_F(ServersTest, MariaDbRunsAnswersPhpAndStopsCleanlyWithThePassword) {
     CApacheServer apache(context, inst.Dir());
     CMySQLServer mysql(context, inst.Dir());

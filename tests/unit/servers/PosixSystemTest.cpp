@@ -4,6 +4,7 @@
 #include "platform/posix/PosixHostNetwork.h"
 #include "platform/posix/PosixProcesses.h"
 #include "platform/posix/PosixServiceManager.h"
+#include "platform/posix/PosixShell.h"
 
 #include <gtest/gtest.h>
 
@@ -194,6 +195,54 @@ TEST_F(PosixSystemTest, UserServicesNeedAUserManager) {
         EXPECT_FALSE(fs::exists(PosixServiceManager::UnitFile("HVX_TEST_UNIT")));
     }
     EXPECT_EQ(PosixServiceManager::QuoteForUnit("/a b/c\"d%e"), "\"/a b/c\\\"d%%e\"");
+}
+
+} // namespace
+
+namespace {
+
+// The desktop's opener and editors, replaced by scripts that note how they were called.
+class PosixShellTest : public PosixSystemTest {
+protected:
+    void SetUp() override {
+        PosixSystemTest::SetUp();
+        const char* path = std::getenv("PATH");
+        savedPath = path ? path : "";
+        fs::create_directories(dir / "bin");
+        setenv("PATH", (d + "bin:/usr/bin:/bin").c_str(), 1);
+    }
+    void TearDown() override {
+        setenv("PATH", savedPath.c_str(), 1);
+        PosixSystemTest::TearDown();
+    }
+    void Tool(const std::string& name, const std::string& body) { Script("bin/" + name, body); }
+
+    std::string savedPath;
+};
+
+TEST_F(PosixShellTest, PagesAndFilesOpenWithTheDesktopOpener) {
+    Tool("xdg-open", "printf '%s' \"$1\" > \"" + d + "opened\"");
+    PosixShell shell(processes);
+    EXPECT_GT(shell.OpenInBrowser("http://127.0.0.1:8080/halvex/"), 32u);
+    EXPECT_EQ(Read("opened"), "http://127.0.0.1:8080/halvex/");
+    fs::remove(d + "opened");
+    shell.OpenDocument(d + "some file.txt");
+    EXPECT_EQ(Read("opened"), d + "some file.txt");
+}
+
+TEST_F(PosixShellTest, AFileTheOpenerCannotShowGoesToATextEditor) {
+    Tool("xdg-open", "exit 3");
+    Tool("mousepad", "printf '%s' \"$1\" > \"" + d + "edited\"");
+    PosixShell shell(processes);
+    shell.OpenDocument(d + "apachetest.txt");
+    EXPECT_EQ(Read("edited"), d + "apachetest.txt");
+    shell.OpenDocument(""); // nothing happens
+}
+
+TEST_F(PosixShellTest, WithoutAnOpenerThePageCannotOpen) {
+    setenv("PATH", (d + "bin").c_str(), 1); // no xdg-open anywhere
+    PosixShell shell(processes);
+    EXPECT_EQ(shell.OpenInBrowser("http://127.0.0.1/"), win::kErrorFileNotFound);
 }
 
 } // namespace
