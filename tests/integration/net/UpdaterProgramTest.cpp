@@ -48,8 +48,9 @@ TEST_F(UpdaterProgramTest, EqualReleaseStartsTheMonitorAgainAndEnds) {
     fs::permissions(install + "Halvex5", fs::perms::owner_all);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(Run(), std::optional<int>(0));
-    // Five seconds of waiting and two before the end.
-    EXPECT_GE(std::chrono::steady_clock::now() - start, 7s);
+    // Five seconds of waiting and two before the end (Qt's coarse timers may fire up to 5 %
+    // early).
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 6500ms);
     EXPECT_TRUE(WaitForFile(install + "monitor.log"));
     EXPECT_TRUE(server.RequestsWith("files.ini").empty());
 }
