@@ -14,6 +14,10 @@ public:
     // Opens a file with its program, or in a text editor when it has none. An empty
     // path does nothing.
     virtual void OpenDocument(const std::string& path) = 0;
+    // Runs a command line (the Windows rules, as Processes takes them) in a new terminal
+    // window, for programs that talk to the user there (the MySQL console). Above 32 on
+    // success, else an error code (2 when the program or no terminal is found).
+    virtual unsigned RunInTerminal(const std::string& commandLine) = 0;
 };
 
 } // namespace hvx

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <unistd.h>
+#include <vector>
 
 namespace hvx {
 
@@ -52,6 +53,37 @@ void PosixShell::OpenDocument(const std::string& path) {
             return;
         }
     }
+}
+
+unsigned PosixShell::RunInTerminal(const std::string& commandLine) {
+    const PosixProcesses::Resolved resolved = PosixProcesses::Resolve(commandLine);
+    if (resolved.error != 0)
+        return resolved.error;
+    // Each terminal's own way to take a command with its arguments.
+    struct Terminal {
+        const char* name;
+        const char* runFlag;
+    };
+    static constexpr Terminal kTerminals[] = {
+        {"x-terminal-emulator", "-e"},
+        {"gnome-terminal", "--"},
+        {"konsole", "-e"},
+        {"xfce4-terminal", "-x"},
+        {"mate-terminal", "-x"},
+        {"lxterminal", "-e"},
+        {"xterm", "-e"},
+    };
+    for (const auto& t : kTerminals) {
+        if (!InPath(t.name))
+            continue;
+        std::vector<std::string> argv{t.name, t.runFlag};
+        argv.insert(argv.end(), resolved.argv.begin(), resolved.argv.end());
+        LaunchOptions options;
+        options.hidden = true;
+        const unsigned err = m_processes.SpawnArgv(argv, options, nullptr);
+        return err == 0 ? win::kWinExecOk : err;
+    }
+    return win::kErrorFileNotFound;
 }
 
 } // namespace hvx

@@ -3,6 +3,7 @@
 #include "core/system/WindowsCodes.h"
 #include "platform/posix/PosixHostNetwork.h"
 #include "platform/posix/PosixProcesses.h"
+#include "platform/posix/PosixServerPlatform.h"
 #include "platform/posix/PosixServiceManager.h"
 #include "platform/posix/PosixShell.h"
 
@@ -243,6 +244,32 @@ TEST_F(PosixShellTest, WithoutAnOpenerThePageCannotOpen) {
     setenv("PATH", (d + "bin").c_str(), 1); // no xdg-open anywhere
     PosixShell shell(processes);
     EXPECT_EQ(shell.OpenInBrowser("http://127.0.0.1/"), win::kErrorFileNotFound);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PosixShellTest, TerminalProgramsRunInTheDesktopsTerminal) {
+    Tool("x-terminal-emulator", "shift; \"$@\"");
+    Tool("mysql", "printf '%s|' \"$@\" > \"" + d + "console\"");
+    PosixShell shell(processes);
+    EXPECT_GT(shell.RunInTerminal(d + "bin/mysql.exe -uroot -ptamborel"), 32u);
+    EXPECT_EQ(Read("console"), "-uroot|-ptamborel|");
+    EXPECT_EQ(shell.RunInTerminal(d + "bin/none.exe"), win::kErrorFileNotFound);
+    fs::remove(d + "bin/x-terminal-emulator");
+    setenv("PATH", (d + "bin").c_str(), 1); // no terminal anywhere
+    EXPECT_EQ(shell.RunInTerminal(d + "bin/mysql.exe -uroot"), win::kErrorFileNotFound);
+}
+
+TEST(PosixServerPlatform, WiresOneContextHoldingTheHandles) {
+    PosixServerPlatform platform;
+    EXPECT_EQ(platform.Handles().UseCount(), 1);
+    EXPECT_EQ(&platform.Context().processes, &platform.Processes());
+    EXPECT_EQ(&platform.Context().handles, &platform.Handles());
+    int pid = 0;
+    EXPECT_TRUE(platform.Handles().FindProcessByName("servers_unit", &pid, nullptr));
+    EXPECT_EQ(pid, getpid());
 }
 
 } // namespace
