@@ -167,8 +167,16 @@ void CFlatComboBox::paintEvent(QPaintEvent* e) {
     inner.right -= thumb;
     PaintFramedRect(p, inner, std::nullopt, look.inner);
     if (lineEdit() == nullptr) {
-        const QRect textRect = inner.Deflated(2).ToQRect().adjusted(1, 0, 0, 0);
-        p.setPen(ToQColor(isEnabled() ? colours.btnText : colours.grayText));
+        // A list-only field shows the keyboard focus as a highlighted selection.
+        const EdgeRect field = inner.Deflated(2);
+        const bool focusShown = hasFocus() && isEnabled() && !m_dropped;
+        if (focusShown)
+            PaintFramedRect(p, field, std::nullopt, colours.highlight);
+        const QRect textRect = field.ToQRect().adjusted(1, 0, 0, 0);
+        if (focusShown)
+            p.setPen(palette().color(QPalette::Active, QPalette::HighlightedText));
+        else
+            p.setPen(ToQColor(isEnabled() ? colours.btnText : colours.grayText));
         const QString shown =
             fontMetrics().elidedText(currentText(), Qt::ElideRight, textRect.width());
         p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, shown);

@@ -93,6 +93,14 @@ TEST_F(FlatComboGrab, PixelsPerState) {
     }
 }
 
+TEST_F(FlatComboGrab, FocusShowsAsHighlightedField) {
+    EXPECT_EQ(PixelAt(combo->grab().toImage(), 4, 12), colours.window);
+    combo->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(combo->hasFocus());
+    EXPECT_EQ(PixelAt(combo->grab().toImage(), 4, 12), colours.highlight);
+}
+
 TEST_F(FlatComboGrab, ListIsSizedForSevenItems) {
     EXPECT_EQ(combo->maxVisibleItems(), 7);
     EXPECT_EQ(combo->width(), 150);

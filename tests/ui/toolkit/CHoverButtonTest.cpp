@@ -141,5 +141,16 @@ TEST_F(HoverButtonGrab, HoverChangesRepaintOnce) {
     EXPECT_EQ(button->HoverRepaints(), before + 2);
 }
 
+TEST_F(HoverButtonGrab, RealMouseMovesHoverAndLeave) {
+    QCursor::setPos(button->mapToGlobal(QPoint(20, 10)));
+    QApplication::processEvents();
+    EXPECT_TRUE(button->IsHovered());
+    EXPECT_EQ(PixelAt(Grab(), 4, 4), button->CurrentLook().fill);
+    EXPECT_EQ(button->CurrentLook().fill, HlsAdjust(colours.highlight, 80, -66));
+    QCursor::setPos(button->mapToGlobal(QPoint(20, 200)));
+    QApplication::processEvents();
+    EXPECT_FALSE(button->IsHovered());
+}
+
 } // namespace
 } // namespace hvx

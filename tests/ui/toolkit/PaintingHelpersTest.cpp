@@ -51,6 +51,23 @@ TEST(COffscreenSurface, CopiesBackExactlyTheCoveredRectangle) {
     EXPECT_EQ(buffer.size(), size);
 }
 
+TEST(COffscreenSurface, EmptyRectangleCoversTheClip) {
+    QImage target(50, 50, QImage::Format_RGB32);
+    target.fill(Qt::red);
+    QImage buffer;
+    {
+        QPainter tp(&target);
+        tp.setClipRect(QRect(5, 5, 10, 10));
+        COffscreenSurface surface(tp, QRect(), buffer);
+        EXPECT_EQ(surface.Rect(), QRect(5, 5, 10, 10));
+        surface.Painter().fillRect(QRect(0, 0, 50, 50), Qt::blue);
+    }
+    EXPECT_EQ(target.pixelColor(5, 5), QColor(Qt::blue));
+    EXPECT_EQ(target.pixelColor(14, 14), QColor(Qt::blue));
+    EXPECT_EQ(target.pixelColor(15, 15), QColor(Qt::red));
+    EXPECT_EQ(target.pixelColor(4, 4), QColor(Qt::red));
+}
+
 TEST(PainterHolders, RestoreWhatTheyChanged) {
     QImage img(10, 10, QImage::Format_RGB32);
     QPainter p(&img);
