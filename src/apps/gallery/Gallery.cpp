@@ -167,6 +167,11 @@ QImage CombosSheet() {
         tiles.push_back({both, QStringLiteral("dropped (7 items)")});
     }
     combo->hidePopup();
+    combo->setFocus();
+    QApplication::processEvents();
+    tiles.push_back({combo->grab().toImage(), QStringLiteral("focused")});
+    focusHolder->setFocus();
+    QApplication::processEvents();
     combo->setEnabled(false);
     tiles.push_back({combo->grab().toImage(), QStringLiteral("disabled")});
     combo->setEnabled(true);
@@ -292,6 +297,42 @@ QImage NotifierSheet() {
                         tiles, 4);
 }
 
+// Every tick of the slide out and back, at the bottom edge.
+QImage NotifierStepsSheet() {
+    ManualTimerHost timers;
+    QWidget owner;
+    CTaskbarNotifier notifier(nullptr, &timers);
+    notifier.CreateStandard(&owner);
+    notifier.Popup(QStringLiteral("Halvex 5: DNIP 업데이트 완료"), 500, 3000, 500);
+    const NotifierMachine& m = notifier.Machine();
+    const QRect screen(m.StartX() - 10, m.StartY() - 110, 200, 110);
+    const QPixmap backdrop = Backdrop(screen.size());
+    std::vector<Tile> tiles;
+    auto frame = [&](const QString& caption) {
+        QImage img(screen.size(), QImage::Format_RGB32);
+        QPainter p(&img);
+        p.drawPixmap(0, 0, backdrop);
+        if (notifier.isVisible()) {
+            p.translate(m.X() - screen.x(), m.Y() - screen.y());
+            notifier.PaintContent(p);
+        }
+        p.end();
+        tiles.push_back({img, caption});
+    };
+    frame(QStringLiteral("shown, tick 0"));
+    for (int tick = 1; tick <= 51; ++tick) {
+        timers.Advance(m.AppearInterval());
+        frame(QStringLiteral("appear %1: y %2").arg(tick).arg(m.Y() - m.StartY()));
+    }
+    timers.Advance(3000);
+    for (int tick = 1; tick <= 51; ++tick) {
+        timers.Advance(m.DisappearInterval());
+        frame(QStringLiteral("disappear %1: y %2").arg(tick).arg(m.Y() - m.StartY()));
+    }
+    return ComposeSheet(QStringLiteral("CTaskbarNotifier: every slide step (2 px per tick)"), tiles,
+                        13);
+}
+
 QImage PicturesSheet() {
     std::vector<Tile> tiles;
     for (int id : {128, 132, 176, 177, 178, 179, 180, 186}) {
@@ -324,6 +365,7 @@ int RenderGallery(const QString& outDir) {
         {QStringLiteral("combos.png"), CombosSheet},
         {QStringLiteral("menu.png"), MenuSheet},
         {QStringLiteral("notifier.png"), NotifierSheet},
+        {QStringLiteral("notifier_steps.png"), NotifierStepsSheet},
         {QStringLiteral("pictures.png"), PicturesSheet},
     };
     int written = 0;
