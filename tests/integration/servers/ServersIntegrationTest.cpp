@@ -387,3 +387,52 @@ TEST_F(ServersTest, MariaDbWithoutAnyMysqldReturnsFileNotFound) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(MakeInstallDir, LeavesAReadyDirectoryWithoutIniAndRefreshKeepsTheConfiguration) {
+    TempInstallDir inst;
+    ASSERT_TRUE(inst.Ok()) << inst.Error();
+    namespace fs = std::filesystem;
+    EXPECT_FALSE(fs::exists(inst.Path("Halvex5.ini")));
+    for (const char* program :
+         {"Server/Apache/Apache", "Server/Apache/apache", "Server/MySQL/bin/mysqld-nt",
+          "Server/MySQL/bin/mysqld", "Server/MySQL/bin/mysqld-max-nt",
+          "Server/MySQL/bin/mysqladmin", "Server/MySQL/bin/mysql", "Server/PHP4/cgi-bin/php-cgi"})
+        EXPECT_EQ(access(inst.Path(program).c_str(), X_OK), 0) << program;
+    for (const char* file :
+         {"Server/Halvex/sample/httpd_sample.conf", "Server/Halvex/sample/mod_cgi_php_sample.conf",
+          "Server/Halvex/sample/mod_php_sample.conf", "Server/Halvex/sample/my_sample.conf",
+          "Server/Halvex/sample/php_sample.conf", "Server/Halvex/sample/webalizer_sample.conf",
+          "Server/Apache/conf/virtual/hosts.conf", "htdocs/index.html", "htdocs/halvex/index.php",
+          "htdocs/myadmin/index.php", "Server/PHP4/extensions/mysqli.so",
+          "Server/MySQL/data/mysql/global_priv.MAI"})
+        EXPECT_TRUE(fs::exists(inst.Path(file))) << file;
+    EXPECT_TRUE(fs::is_directory(inst.Path("phptemp")));
+
+    // The ports went into the samples and from there into the generated files.
+    const std::string port = std::to_string(inst.ApachePort());
+    const std::string httpd = ReadFile(inst.Path("Server/Apache/conf/httpd.conf"));
+    EXPECT_NE(httpd.find("\nPort " + port + "\n"), std::string::npos);
+    EXPECT_EQ(httpd.find("[[DIR]]"), std::string::npos);
+    const std::string dirNoSlash = inst.Dir().substr(0, inst.Dir().size() - 1);
+    EXPECT_NE(httpd.find("DocumentRoot \"" + dirNoSlash + "/htdocs\""), std::string::npos);
+    const std::string mycnf = ReadFile(inst.Path("Server/MySQL/my.cnf"));
+    EXPECT_NE(mycnf.find("port=" + std::to_string(inst.MysqlPort())), std::string::npos);
+    const std::string phpIni = ReadFile(inst.Path("Server/PHP4/PHP.INI"));
+    EXPECT_NE(phpIni.find("extension_dir = \"" + dirNoSlash + "/Server/PHP4/extensions\""),
+              std::string::npos);
+
+    // A refresh renews the programs and leaves what the user changed.
+    WriteFile(inst.Path("Server/Apache/conf/httpd.conf"), httpd + "# edited\n");
+    std::filesystem::remove(inst.Path("Server/Apache/Apache"));
+    const std::string cmd = TempInstallDir::Quote(HALVEX_SOURCE_DIR "/scripts/make-install-dir") +
+                            " " + TempInstallDir::Quote(inst.Dir()) + " --refresh --build-dir " +
+                            TempInstallDir::Quote(HALVEX_BINARY_DIR) + " >/dev/null 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_EQ(access(inst.Path("Server/Apache/Apache").c_str(), X_OK), 0);
+    EXPECT_EQ(ReadFile(inst.Path("Server/Apache/conf/httpd.conf")), httpd + "# edited\n");
+    EXPECT_FALSE(fs::exists(inst.Path("Halvex5.ini")));
+}
+
+} // namespace
