@@ -8,6 +8,7 @@
 #include "ui/toolkit/CommandImages.h"
 #include "ui/toolkit/SystemColors.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyleOption>
@@ -42,8 +43,18 @@ CFlatMenu::CFlatMenu(const QString& title, QWidget* owner) : QMenu(title, owner)
 }
 
 void CFlatMenu::Init() {
+    // Where the screen cannot be grabbed but windows may be see-through (a compositing
+    // desktop), the band is drawn as a translucent shadow instead.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        SetTranslucentShadow(true);
     connect(this, &QMenu::aboutToShow, this, &CFlatMenu::Prepare);
     Prepare();
+}
+
+void CFlatMenu::SetTranslucentShadow(bool on) {
+    m_translucent = on;
+    setAttribute(Qt::WA_TranslucentBackground, on);
+    BuildBand();
 }
 
 QAction* CFlatMenu::AddCommand(int commandId, const QString& text) {
@@ -92,8 +103,10 @@ void CFlatMenu::Prepare() {
 
 void CFlatMenu::showEvent(QShowEvent* e) {
     // The screen is grabbed before the menu appears on it.
-    if (m_band > 0)
+    if (m_band > 0 && !m_translucent)
         SetBackground(CaptureScreenRect(QRect(pos(), size())));
+    else if (m_band > 0)
+        BuildBand();
     QMenu::showEvent(e);
 }
 
@@ -117,6 +130,13 @@ void CFlatMenu::BuildBand() {
     const int w = width(), h = height();
     m_bandImage = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
     m_bandImage.fill(Qt::transparent);
+    if (m_translucent) {
+        // Black at the opacity that darkens whatever lies beneath by the band's factor.
+        ForEachShadowPixel(w, h, [&](int x, int y, int f) {
+            m_bandImage.setPixel(x, y, qRgba(0, 0, 0, 255 - DarkenChannel(255, f)));
+        });
+        return;
+    }
     QImage bg;
     if (!m_background.isNull())
         bg = m_background.toImage().convertToFormat(QImage::Format_RGB32);

@@ -35,6 +35,10 @@ public:
     // Paints the shadow band over a background picture of the menu's size (the grab,
     // or a plain face colour when there is none).
     void SetBackground(const QPixmap& background);
+    // Draws the band as a see-through shadow over whatever lies beneath, for desktops
+    // that composite windows but cannot be grabbed. Set before the menu first shows.
+    void SetTranslucentShadow(bool on);
+    bool TranslucentShadow() const { return m_translucent; }
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -48,6 +52,7 @@ private:
 
     int m_band = 0;
     bool m_flat = false;
+    bool m_translucent = false;
     QPixmap m_background;
     QImage m_bandImage; // the darkened band, built once per opening
 };

@@ -152,6 +152,21 @@ TEST_F(FlatMenu, TypedCharacterChoosesTheItemWithThatPrefix) {
     EXPECT_FALSE(menu.isVisible());
 }
 
+TEST_F(FlatMenu, TranslucentShadowDarkensWhateverLiesBeneath) {
+    menu.SetTranslucentShadow(true);
+    menu.addAction(QStringLiteral("First"));
+    menu.addAction(QStringLiteral("Second"));
+    Open();
+    const QImage img = menu.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const int w = menu.width(), h = menu.height();
+    EXPECT_EQ(qAlpha(img.pixel(w - 4, h / 2)), 255 - 255 * 78 / 100);
+    EXPECT_EQ(qAlpha(img.pixel(w - 1, h / 2)), 255 - 255 * 93 / 100);
+    EXPECT_EQ(qAlpha(img.pixel(w - 1, 0)), 0); // corner beyond the band: see-through
+    EXPECT_EQ(qAlpha(img.pixel(0, h - 1)), 0);
+    EXPECT_EQ(qAlpha(img.pixel(0, 0)), 255);
+    EXPECT_EQ(PixelAt(img, QPoint(0, 0)), ComputeMenuFrameLook(colours).outer);
+}
+
 TEST(FlatMenuOwner, MenuOfAnOwnerWithoutTheLookIsLeftToTheDesktop) {
     QWidget plainOwner;
     CFlatMenu menu(&plainOwner);
