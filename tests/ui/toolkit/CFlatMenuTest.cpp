@@ -66,6 +66,23 @@ TEST_F(FlatMenu, MeasuresFollowTheFont) {
     EXPECT_EQ(menu.actionGeometry(open).left(), CFlatMenuStyle::kFrameWidth);
 }
 
+TEST_F(FlatMenu, DefaultItemIsMeasuredAndDrawnBold) {
+    QAction* def = menu.addAction(QStringLiteral("Show the monitor window"));
+    menu.addAction(QStringLiteral("x"));
+    menu.setDefaultAction(def);
+    Open();
+    QFont bold = menu.font();
+    bold.setBold(true);
+    const int expected =
+        QFontMetrics(bold).horizontalAdvance(QStringLiteral("Show the monitor window")) + 42 +
+        CFlatMenuStyle::kCheckMarkWidth;
+    EXPECT_EQ(menu.actionGeometry(def).width(), expected);
+    EXPECT_GT(
+        expected,
+        QFontMetrics(menu.font()).horizontalAdvance(QStringLiteral("Show the monitor window")) +
+            42 + CFlatMenuStyle::kCheckMarkWidth);
+}
+
 TEST_F(FlatMenu, ColoursOfStripTextAreaHighlightSeparatorAndBorder) {
     QAction* a = menu.addAction(QStringLiteral("First"));
     QAction* sep = menu.addSeparator();
