@@ -63,7 +63,10 @@ unsigned CServerControl::Start() {
         return 0;
     }
     // Ask before launching: the server's own program would only fail later, out of
-    // sight, when its port is taken.
+    // sight, when its port is taken. The configuration is read again first, so the
+    // question is about the port the server is about to use (the settings page may have
+    // changed it since).
+    ReadConfig();
     if (m_nPort > 0) {
         const PortStatus port = m_context.network.ProbePort(m_nPort);
         if (port == PortStatus::InUse)

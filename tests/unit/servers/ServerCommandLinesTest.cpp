@@ -260,6 +260,20 @@ TEST_F(CommandLinesTest, ApachePortComesFromHttpdConf) {
     }
 }
 
+TEST_F(CommandLinesTest, StartChecksThePortHttpdConfNamesAtThatMoment) {
+    fs::create_directories(dir + "Server/Apache/conf");
+    const std::string conf = dir + "Server/Apache/conf/httpd.conf";
+    std::ofstream(conf) << "Port 8080\n";
+    CApacheServer apache(context, dir);
+    std::ofstream(conf) << "Port 8181\n"; // changed on the settings page meanwhile
+    network.ports[8080] = PortStatus::InUse;
+    network.ports[8181] = PortStatus::Free;
+    EXPECT_EQ(apache.Start(), 0u);
+    EXPECT_EQ(apache.GetPort(), 8181);
+    EXPECT_EQ(network.probed.front(), 8181);
+    EXPECT_EQ(processes.calls.size(), 1u);
+}
+
 TEST_F(CommandLinesTest, LongInstallDirectoriesAreCutAt259) {
     const std::string longDir = "/" + std::string(250, 'd') + "/";
     CApacheServer apache(context, longDir);
