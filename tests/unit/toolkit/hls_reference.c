@@ -14,10 +14,14 @@ static unsigned to_hls(unsigned rgb) {
     int max = r, min = r;
     float sum, diff, L, S, H, rr, gg, bb, inv, t;
     int hb, lb, sb;
-    if (g > max) max = g;
-    if (b > max) max = b;
-    if (g < min) min = g;
-    if (b < min) min = b;
+    if (g > max)
+        max = g;
+    if (b > max)
+        max = b;
+    if (g < min)
+        min = g;
+    if (b < min)
+        min = b;
     sum = (float)max + (float)min;
     diff = (float)max - (float)min;
     L = sum * 0.0019607844f;
@@ -107,8 +111,7 @@ static unsigned to_rgb(unsigned hls) {
     }
     m1 = 2.0f * L;
     m1 = m1 - m2;
-    return (unsigned)component(m1, m2, hue + 120.0f) |
-           ((unsigned)component(m1, m2, hue) << 8) |
+    return (unsigned)component(m1, m2, hue + 120.0f) | ((unsigned)component(m1, m2, hue) << 8) |
            ((unsigned)component(m1, m2, hue - 120.0f) << 16);
 }
 
@@ -129,9 +132,9 @@ static unsigned adjust(unsigned rgb, int dl, int ds) {
 }
 
 int main(void) {
-    static const int pcts[][2] = {{50, -50}, {80, -66}, {15, 0},  {70, -57}, {75, 0},
-                                  {20, 0},   {73, 0},   {-18, 0}, {-27, 0},  {50, -66},
-                                  {0, 0},    {100, 0},  {-100, 100}, {33, 33}, {-40, -25}};
+    static const int pcts[][2] = {{50, -50}, {80, -66}, {15, 0},     {70, -57}, {75, 0},
+                                  {20, 0},   {73, 0},   {-18, 0},    {-27, 0},  {50, -66},
+                                  {0, 0},    {100, 0},  {-100, 100}, {33, 33},  {-40, -25}};
     int r, g, b, h, l, s;
     unsigned k;
     /* Every colour on a grid of step 5 (0, 5, ..., 255) and the odd steps near the ends. */
