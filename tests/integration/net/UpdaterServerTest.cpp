@@ -214,12 +214,16 @@ TEST_F(UpdaterServerTest, OldLinesShowVersionErrorAndFailuresShowTheCode) {
     ASSERT_TRUE(WriteProfileString("Halvex", "VERSION", "200601231", ini));
     // A lower release on the server is a difference too: the list is read.
     server.Serve("v5/version.ini", "VERSION=200601001\n");
-    server.Serve("v5/files.ini", "200601231 same.sh\n000000000 zero.sh\nxxxxxxxxx text\n"
-                                 "200601240 missing.sh\n200601229 older.sh\n");
+    server.Serve("v5/files.ini",
+                 "200601231 same.sh\n000000000 zero.sh\nxxxxxxxxx text\n"
+                 "200601240 missing.sh\n200601240 nofolder/x.sh\n200601229 older.sh\n");
+    server.Serve("v5/files/nofolder/x.sh", MarkerScript("x"));
     RunPass();
     const std::vector<std::string> expected = {
         "Update version error.", "Update version error.", "Update version error.",
         "Download Fail :: Error = 0x00000016\n\nThe requested URL returned error: 404",
+        // No folders are made for a listed file.
+        "Download Fail :: Error = 0x00000002\n\nNo such file or directory",
         "Update version error."};
     EXPECT_EQ(view.StatusWithoutProgress(), expected);
     EXPECT_FALSE(fs::exists(install + "missing.sh"));

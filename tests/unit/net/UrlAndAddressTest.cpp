@@ -40,5 +40,12 @@ TEST(ServiceAddressesTest, IniKeysReplaceTheBases) {
     EXPECT_EQ(a.DnipBase(), ServiceAddresses::kDefaultDnipBase); // not set: default
 }
 
+TEST(ServiceAddressesTest, LongBaseIsNotCut) {
+    test::TempDir dir;
+    const std::string base = "http://127.0.0.1:8000/" + std::string(150, 'p');
+    ASSERT_TRUE(WriteProfileString("Halvex", "DNIP_URL", base, dir.Path() + "Halvex5.ini"));
+    EXPECT_EQ(ServiceAddresses::Load(dir.Path()).DnipUpdateUrl(), base + "/update.cgi");
+}
+
 } // namespace
 } // namespace hvx
