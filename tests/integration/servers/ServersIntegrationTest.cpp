@@ -20,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <sys/stat.h>
 #include <thread>
 
 using namespace hvx;
@@ -187,7 +188,7 @@ TEST_F(ServersTest, ApacheWithBrokenConfigurationEndsStoppedWithoutStrayProcesse
     // Without httpd.conf the port stays 80: a normal user may not listen there, and the
     // start says so at once; root gets the launch, and Apache's program refuses.
     const unsigned missingConfResult = geteuid() == 0 ? 0u : win::kErrorAccessDenied;
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"missing httpd.conf", [](const std::string& conf) { std::filesystem::remove(conf); },
          missingConfResult},
         {"garbage Port line",
@@ -204,10 +205,17 @@ TEST_F(ServersTest, ApacheWithBrokenConfigurationEndsStoppedWithoutStrayProcesse
          },
          0u},
     };
+    if (geteuid() != 0) {
+        // Root reads any file; for a normal user an unreadable file is as good as missing.
+        cases.push_back({"unreadable httpd.conf",
+                         [](const std::string& conf) { chmod(conf.c_str(), 0); },
+                         win::kErrorAccessDenied});
+    }
     const std::string conf = inst.Path("Server/Apache/conf/httpd.conf");
     const std::string original = ReadFile(conf);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        chmod(conf.c_str(), 0644);
         WriteFile(conf, original);
         c.breakIt(conf);
         CApacheServer apache(context, inst.Dir());
