@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <sys/stat.h>
@@ -48,8 +49,28 @@ int Exec(const std::vector<std::string>& argv) {
     return 127;
 }
 
+namespace {
+std::string& NoteLog() {
+    static std::string path;
+    return path;
+}
+} // namespace
+
+void SetNoteLog(const std::string& path) {
+    NoteLog() = path;
+}
+
 void Note(const std::string& who, const std::string& text) {
     std::cerr << who << ": " << text << std::endl;
+    if (NoteLog().empty())
+        return;
+    std::ofstream log(NoteLog(), std::ios::app);
+    if (!log)
+        return;
+    const std::time_t now = std::time(nullptr);
+    char stamp[64] = {};
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", std::localtime(&now));
+    log << "[" << stamp << "] [halvex:" << who << "] " << text << "\n";
 }
 
 bool ReadOptionFile(const std::string& path, IniSections& out) {

@@ -16,8 +16,11 @@ std::string Basename(const std::string& path);
 // Replaces this process with the program; prints why and returns 127 when it cannot.
 int Exec(const std::vector<std::string>& argv);
 
-// Prints "<who>: <text>" on stderr.
+// Prints "<who>: <text>" on stderr and, once SetNoteLog has named one, appends it with
+// the time to that log file too (the monitor runs these programs with their output
+// discarded, so the server's own log is where the user finds why it did not start).
 void Note(const std::string& who, const std::string& text);
+void SetNoteLog(const std::string& path);
 
 // A my.cnf-style file: section -> key -> value (keys lower-case, '-' as '_', the last
 // value wins, quotes removed).

@@ -158,6 +158,15 @@ int Start(const Setup& s) {
         Note(kWho, "already running (pid " + std::to_string(pid) + ")");
         return 1;
     }
+    // Apache tells configuration errors only on stderr, which nobody reads when the
+    // monitor starts it: test first and put the verdict into the log.
+    std::vector<std::string> test = argv;
+    test.push_back("-t");
+    const CommandRun run = RunCommand(test, 30000);
+    if (run.exitCode != 0) {
+        Note(kWho, "not started, the configuration has errors:\n" + run.output);
+        return 1;
+    }
     argv.push_back("-DFOREGROUND");
     return Exec(argv);
 }
@@ -243,6 +252,9 @@ int main(int argc, char** argv) {
     Setup s;
     s.baseDir = SelfDir();
     s.conf = s.baseDir + "/conf/httpd.conf";
+    if (IsReadableFile(s.baseDir + "/logs/error.log") ||
+        ::mkdir((s.baseDir + "/logs").c_str(), 0755) == 0 || errno == EEXIST)
+        SetNoteLog(s.baseDir + "/logs/error.log");
     std::string command;
     std::string name = "Apache2.4";
     bool test = false;

@@ -95,8 +95,17 @@ int main(int argc, char** argv) {
         return args[0] == "--remove" ? Remove(name) : Install(name, defaultsFile);
     }
     if (!IsReadableFile(defaultsFile)) {
+        // No my.cnf, so no log of the server's own either: next to where it should be.
+        SetNoteLog(ParentDir(defaultsFile) + "/mysqld-start.log");
         Note(kWho, "cannot read the configuration file " + defaultsFile);
         return 1;
+    }
+    {
+        IniSections options;
+        ReadOptionFile(defaultsFile, options);
+        const std::string log = options["mysqld"]["log_error"];
+        if (!log.empty() && log[0] == '/')
+            SetNoteLog(log);
     }
     std::vector<std::string> run{"mariadbd", "--defaults-file=" + defaultsFile};
     bool hasUser = false;

@@ -224,6 +224,10 @@ TEST_F(ServersTest, ApacheWithBrokenConfigurationEndsStoppedWithoutStrayProcesse
         EXPECT_TRUE(
             PollUntil([&] { return TempInstallDir::ProcessesUsing(inst.Dir()).empty(); }, 2000));
     }
+    // Why it did not start is in Apache's log, where the user looks.
+    const std::string log = ReadFile(inst.Path("Server/Apache/logs/error.log"));
+    EXPECT_NE(log.find("holds no usable port number"), std::string::npos) << log;
+    EXPECT_NE(log.find("NoSuchDirective"), std::string::npos) << log;
 }
 
 TEST_F(ServersTest, ApacheRestartTestsTheConfigurationBeforeTouchingTheServer) {
@@ -337,6 +341,8 @@ TEST_F(ServersTest, MariaDbRunsAnswersPhpAndStopsCleanlyWithThePassword) {
     ASSERT_TRUE(PollUntil([&] { return mysql.GetState() == Stopped; }, 10000));
     const std::string log = ReadFile(inst.Path("Server/MySQL/data/mysqld.err"));
     EXPECT_NE(log.find("Shutdown complete"), std::string::npos);
+    EXPECT_NE(log.find("--skip-innodb: the data directory's system tables need InnoDB: dropped"),
+              std::string::npos);
     EXPECT_EQ(apache.Stop(), 0u);
     ASSERT_TRUE(PollUntil([&] { return apache.GetState() == Stopped; }, 5000));
 }
