@@ -1,5 +1,6 @@
 #include "core/common/TextFile.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -39,9 +40,14 @@ namespace {
 // A fresh name beside the target; "x" mode below refuses to reuse an existing file.
 std::string TempNameFor(const fs::path& target) {
     static std::mt19937_64 rng{std::random_device{}()};
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(rng()));
-    return (target.parent_path() / ("." + target.filename().string() + suffix)).string();
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string name = ".";
+    name += target.filename().string();
+    name += '.';
+    for (std::uint64_t v = rng(), i = 0; i < 16; ++i, v >>= 4)
+        name += kHex[v & 0xF];
+    name += ".tmp";
+    return (target.parent_path() / name).string();
 }
 
 struct FileCloser {

@@ -137,9 +137,14 @@ std::string EncodeValue(std::string_view value) {
     const bool edgeBlank = !value.empty() && (IsBlank(value.front()) || IsBlank(value.back()));
     const bool quoted = value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
                         value.back() == value.front();
+    std::string out;
+    out.reserve(value.size() + 2);
     if (edgeBlank || quoted)
-        return "\"" + std::string(value) + "\"";
-    return std::string(value);
+        out += '"';
+    out += value;
+    if (edgeBlank || quoted)
+        out += '"';
+    return out;
 }
 
 std::string_view LineEndOf(const std::vector<RawLine>& lines) {

@@ -10,6 +10,7 @@ void QtTimerHost::SetTimer(int id, unsigned intervalMs, Callback callback) {
     Entry& e = m_timers[id];
     if (!e.timer) {
         e.timer = std::make_unique<QTimer>();
+        e.timer->setTimerType(Qt::PreciseTimer); // the waits of 5 s and 20 s must not end early
         QObject::connect(e.timer.get(), &QTimer::timeout, this, [this, id] {
             auto it = m_timers.find(id);
             if (it == m_timers.end())
