@@ -37,7 +37,9 @@ public:
         bool generate = true;     // write httpd.conf, my.cnf, PHP.INI... now (no Halvex5.ini)
         int apachePort = 0;       // 0: a free one
         int mysqlPort = 0;        // 0: a free one
-        std::string buildDir;     // empty: this build (HALVEX_BINARY_DIR)
+        std::string buildDir;     // empty: this build (HALVEX_BINARY_DIR); its
+                                  // test-data-cache/ keeps an initialised MariaDB data
+                                  // directory, so only the first one pays for it
     };
 
     TempInstallDir() : TempInstallDir(Options{}) {}
@@ -65,7 +67,8 @@ public:
         std::string cmd = Quote(script) + " " + Quote(m_dir.substr(0, m_dir.size() - 1)) +
                           " --apache-port " + std::to_string(m_apachePort) + " --mysql-port " +
                           std::to_string(m_mysqlPort) + " --build-dir " + Quote(build) +
-                          (options.generate ? " --generate" : "") + " 2>&1";
+                          (options.generate ? " --generate" : "") + " --data-cache " +
+                          Quote(build + "/test-data-cache") + " 2>&1";
         FILE* pipe = popen(cmd.c_str(), "r");
         if (!pipe) {
             m_error = "cannot run " + script;
