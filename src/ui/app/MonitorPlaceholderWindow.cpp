@@ -5,6 +5,8 @@
 #include "core/lang/LangModule.h"
 #include "core/lang/LanguageStartup.h"
 #include "core/lang/LoadLangString.h"
+#include "ui/toolkit/CFlatMenu.h"
+#include "ui/toolkit/CommandImages.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -18,16 +20,18 @@ namespace {
 
 // Adds the entries of a language module's menu to `menu`, only the language commands
 // being live here.
-void AddMenuEntries(QMenu* menu, const std::vector<MenuEntry>& entries, MonitorPlaceholderWindow* w) {
+void AddMenuEntries(CFlatMenu* menu, const std::vector<MenuEntry>& entries, MonitorPlaceholderWindow* w) {
     for (const MenuEntry& e : entries) {
         switch (e.kind) {
         case MenuEntry::Kind::Separator: menu->addSeparator(); break;
         case MenuEntry::Kind::Popup:
-            AddMenuEntries(menu->addMenu(QString::fromStdString(e.text)), e.children, w);
+            AddMenuEntries(menu->AddSubMenu(QString::fromStdString(e.text)), e.children, w);
             break;
         case MenuEntry::Kind::Item: {
-            QAction* a = menu->addAction(QString::fromStdString(e.text));
             const int id = static_cast<int>(e.id);
+            QAction* a = menu->AddCommand(id, QString::fromStdString(e.text));
+            if (e.isDefault)
+                menu->setDefaultAction(a);
             a->setEnabled(FindLanguageCommand(id) || id == CMonitorApp::kCommandShowMonitor);
             QObject::connect(a, &QAction::triggered, w, [w, id] { w->OnCommand(id); });
             break;
@@ -43,6 +47,8 @@ MonitorPlaceholderWindow::MonitorPlaceholderWindow(std::string installDir, Messa
     : QWidget(parent), m_installDir(std::move(installDir)), m_messages(messages) {
     setWindowTitle(QString::fromUtf8(LoadLangString(104)));
     setObjectName(QStringLiteral("HalvexMainWindow"));
+    setWindowIcon(ResourceIcon(128));
+    EnableFlatMenus(this, true);
     auto* layout = new QVBoxLayout(this);
     auto* title = new QLabel(QString::fromUtf8(LoadLangString(116)), this);
     title->setObjectName(QStringLiteral("title"));
@@ -69,7 +75,7 @@ void MonitorPlaceholderWindow::contextMenuEvent(QContextMenuEvent* event) {
     const std::vector<MenuEntry>* tray = ResourceModule().Menu(139);
     if (!tray)
         return;
-    QMenu menu(this);
+    CFlatMenu menu(this);
     AddMenuEntries(&menu, *tray, this);
     menu.exec(event->globalPos());
 }
