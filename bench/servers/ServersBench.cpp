@@ -135,6 +135,8 @@ void BM_PollTickBothRunning(benchmark::State& state) {
         state.SkipWithError("servers did not come up");
         return;
     }
+    // Let Apache's master start its worker before counting.
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
     const auto childrenBefore = test::TempInstallDir::ProcessesUsing(env.inst.Dir()).size();
     for (auto _ : state)
         CServerControl::StatusTimerProc();
