@@ -1,5 +1,6 @@
 #include "core/lang/LanguageStartup.h"
 
+#include "core/common/AsciiCase.h"
 #include "core/config/IniKeys.h"
 #include "core/config/InstallLayout.h"
 #include "core/config/ProfileStore.h"
@@ -11,17 +12,6 @@ namespace hvx {
 namespace {
 
 std::optional<LangModule> g_resourceModule;
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
-}
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "core/system/CommandLine.h"
 
+#include "core/common/AsciiCase.h"
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -101,10 +103,7 @@ std::vector<std::string> SplitArguments(std::string_view text) {
 std::vector<std::string> ExeNameVariants(const std::string& program) {
     std::vector<std::string> out{program};
     if (program.size() > 4) {
-        std::string ext = program.substr(program.size() - 4);
-        std::transform(ext.begin(), ext.end(), ext.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (ext == ".exe")
+        if (EqualsNoCase(std::string_view(program).substr(program.size() - 4), ".exe"))
             out.push_back(program.substr(0, program.size() - 4));
     }
     return out;
@@ -121,10 +120,8 @@ std::string ResolveProgramFile(const std::string& path) {
     auto runnable = [&ec](const fs::path& p) {
         if (!fs::is_regular_file(p, ec))
             return false;
-        std::string ext = p.extension().string();
-        std::transform(ext.begin(), ext.end(), ext.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (ext == ".bat" || ext == ".cmd")
+        const std::string ext = p.extension().string();
+        if (EqualsNoCase(ext, ".bat") || EqualsNoCase(ext, ".cmd"))
             return true;
         const auto perms = fs::status(p, ec).permissions();
         return (perms & (fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec)) !=
@@ -142,11 +139,7 @@ std::string ResolveProgramFile(const std::string& path) {
         folder = ".";
     if (!fs::is_directory(folder, ec))
         return {};
-    auto lower = [](std::string s) {
-        std::transform(s.begin(), s.end(), s.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        return s;
-    };
+    auto lower = [](std::string s) { return ToLowerAscii(std::move(s)); };
     for (const auto& v : variants) {
         const std::string want = lower(fs::path(v).filename().string());
         for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {

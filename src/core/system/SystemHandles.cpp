@@ -1,5 +1,7 @@
 #include "core/system/SystemHandles.h"
 
+#include "core/common/AsciiCase.h"
+
 #include "core/system/WindowsCodes.h"
 
 #include <algorithm>
@@ -13,10 +15,6 @@ std::string Upper(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return s;
-}
-
-bool EqualsNoCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && Upper(a) == Upper(b);
 }
 
 constexpr const char* kServicesKey = "SYSTEM\\CurrentControlSet\\Services\\";
