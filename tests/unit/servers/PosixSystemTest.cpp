@@ -267,9 +267,13 @@ TEST(PosixServerPlatform, WiresOneContextHoldingTheHandles) {
     EXPECT_EQ(platform.Handles().UseCount(), 1);
     EXPECT_EQ(&platform.Context().processes, &platform.Processes());
     EXPECT_EQ(&platform.Context().handles, &platform.Handles());
+    // CTest may run several copies of this program at once: any of them is a right answer.
     int pid = 0;
-    EXPECT_TRUE(platform.Handles().FindProcessByName("servers_unit", &pid, nullptr));
-    EXPECT_EQ(pid, getpid());
+    ASSERT_TRUE(platform.Handles().FindProcessByName("servers_unit", &pid, nullptr));
+    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    if (std::getline(comm, name)) // else that copy ended in the meantime
+        EXPECT_NE(name.find("servers_unit"), std::string::npos) << name;
 }
 
 } // namespace
