@@ -272,8 +272,9 @@ TEST(PosixServerPlatform, WiresOneContextHoldingTheHandles) {
     ASSERT_TRUE(platform.Handles().FindProcessByName("servers_unit", &pid, nullptr));
     std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
     std::string name;
-    if (std::getline(comm, name)) // else that copy ended in the meantime
+    if (std::getline(comm, name)) { // else that copy ended in the meantime
         EXPECT_NE(name.find("servers_unit"), std::string::npos) << name;
+    }
 }
 
 } // namespace
