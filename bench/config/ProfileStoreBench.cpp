@@ -45,7 +45,8 @@ void BM_ProfileStoreWrite(benchmark::State& state) {
 BENCHMARK(BM_ProfileStoreWrite)->Unit(benchmark::kMicrosecond);
 
 void BM_SedRead(benchmark::State& state) {
-    const std::string cmd = "sed -n '/^\\[Halvex\\]/,/^\\[/s/^LANG=//p' '" + File() + "' >/dev/null";
+    const std::string cmd =
+        "sed -n '/^\\[Halvex\\]/,/^\\[/s/^LANG=//p' '" + File() + "' >/dev/null";
     for (auto _ : state)
         benchmark::DoNotOptimize(std::system(cmd.c_str()));
 }

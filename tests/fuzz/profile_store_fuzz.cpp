@@ -13,8 +13,9 @@
 namespace {
 
 std::string TempPath() {
-    static const std::string path =
-        (std::filesystem::temp_directory_path() / ("profile-fuzz-" + std::to_string(::getpid()) + ".ini")).string();
+    static const std::string path = (std::filesystem::temp_directory_path() /
+                                     ("profile-fuzz-" + std::to_string(::getpid()) + ".ini"))
+                                        .string();
     return path;
 }
 
@@ -39,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)hvx::ReadProfileString(section, key, "", path);
     (void)hvx::ReadProfileString(section, key, "", path, 3);
     if (hvx::WriteProfileString(section, key, value, path)) {
-        const std::string back = hvx::ReadProfileString(section, key, "<none>", path, value.size() + 2);
+        const std::string back =
+            hvx::ReadProfileString(section, key, "<none>", path, value.size() + 2);
         if (back != value)
             std::abort();
     }

@@ -11,9 +11,13 @@ void ManualTimerHost::SetTimer(int id, unsigned intervalMs, Callback callback) {
     e.callback = std::move(callback);
 }
 
-void ManualTimerHost::KillTimer(int id) { m_timers.erase(id); }
+void ManualTimerHost::KillTimer(int id) {
+    m_timers.erase(id);
+}
 
-bool ManualTimerHost::IsTimerActive(int id) const { return m_timers.count(id) != 0; }
+bool ManualTimerHost::IsTimerActive(int id) const {
+    return m_timers.count(id) != 0;
+}
 
 unsigned ManualTimerHost::IntervalOf(int id) const {
     auto it = m_timers.find(id);
@@ -25,7 +29,8 @@ void ManualTimerHost::Advance(std::uint64_t ms) {
     for (;;) {
         auto next = m_timers.end();
         for (auto it = m_timers.begin(); it != m_timers.end(); ++it) {
-            if (it->second.due <= end && (next == m_timers.end() || it->second.due < next->second.due))
+            if (it->second.due <= end &&
+                (next == m_timers.end() || it->second.due < next->second.due))
                 next = it;
         }
         if (next == m_timers.end())

@@ -1,8 +1,8 @@
 #include "core/config/ConfigTemplates.h"
 
 #include "core/common/TextFile.h"
-#include "core/config/InstallLayout.h"
 #include "core/config/IniKeys.h"
+#include "core/config/InstallLayout.h"
 #include "core/config/ProfileStore.h"
 
 #include <algorithm>
@@ -43,11 +43,13 @@ bool ExpandTemplate(const std::string& templatePath, const std::string& targetPa
 std::vector<TemplateTarget> ConfigTemplateTargets(const std::string& installDir) {
     return {
         {FormatPath(fmt::kSampleHttpd, installDir), FormatPath(fmt::kHttpdConf, installDir)},
-        {FormatPath(fmt::kSampleModCgiPhp, installDir), FormatPath(fmt::kModCgiPhpConf, installDir)},
+        {FormatPath(fmt::kSampleModCgiPhp, installDir),
+         FormatPath(fmt::kModCgiPhpConf, installDir)},
         {FormatPath(fmt::kSampleModPhp, installDir), FormatPath(fmt::kModPhpConf, installDir)},
         {FormatPath(fmt::kSampleMy, installDir), FormatPath(fmt::kMyCnf, installDir)},
         {FormatPath(fmt::kSamplePhp, installDir), FormatPath(fmt::kPhpIni, installDir)},
-        {FormatPath(fmt::kSampleWebalizer, installDir), FormatPath(fmt::kWebalizerConf, installDir)},
+        {FormatPath(fmt::kSampleWebalizer, installDir),
+         FormatPath(fmt::kWebalizerConf, installDir)},
     };
 }
 

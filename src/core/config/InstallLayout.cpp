@@ -51,6 +51,8 @@ std::string InstallDirFromProgramPath(std::string_view programPath) {
     return std::string(programPath.substr(0, slash + 1));
 }
 
-std::string IniPath(std::string_view installDir) { return FormatPath(fmt::kIni, installDir); }
+std::string IniPath(std::string_view installDir) {
+    return FormatPath(fmt::kIni, installDir);
+}
 
 } // namespace hvx

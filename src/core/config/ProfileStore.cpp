@@ -12,7 +12,9 @@ namespace hvx {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && IsBlank(s.front()))
@@ -235,7 +237,9 @@ bool WriteProfileString(std::string_view section, std::string_view key, std::str
     return ReplaceFileContents(path, out);
 }
 
-bool IsProfileFlagOn(std::string_view value) { return !value.empty() && value.front() == 'Y'; }
+bool IsProfileFlagOn(std::string_view value) {
+    return !value.empty() && value.front() == 'Y';
+}
 
 bool ReadProfileFlag(std::string_view section, std::string_view key, bool def,
                      const std::string& path) {

@@ -60,10 +60,18 @@ public:
             if (++i == m_rest.size())
                 break;
             switch (m_rest[i]) {
-            case 'n': out += '\n'; break;
-            case 't': out += '\t'; break;
-            case '"': out += '"'; break;
-            case '\\': out += '\\'; break;
+            case 'n':
+                out += '\n';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case '"':
+                out += '"';
+                break;
+            case '\\':
+                out += '\\';
+                break;
             default:
                 *error = "unknown escape in a text";
                 return std::nullopt;

@@ -61,9 +61,13 @@ void CopyToBuffer(std::array<char, kBufferSize>& buf, const std::string& text) {
 
 } // namespace
 
-void SetLangInstallDir(std::string installDir) { g_installDir = std::move(installDir); }
+void SetLangInstallDir(std::string installDir) {
+    g_installDir = std::move(installDir);
+}
 
-const std::string& LangInstallDir() { return g_installDir; }
+const std::string& LangInstallDir() {
+    return g_installDir;
+}
 
 const char* LoadLangString(unsigned id) {
     g_ringIndex = (g_ringIndex + 1) % kRingSize;

@@ -4,6 +4,8 @@
 
 namespace hvx {
 
-unsigned CurrentUserId() { return static_cast<unsigned>(::getuid()); }
+unsigned CurrentUserId() {
+    return static_cast<unsigned>(::getuid());
+}
 
 } // namespace hvx

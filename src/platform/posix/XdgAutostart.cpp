@@ -72,8 +72,12 @@ bool XdgAutostart::SetAutoRun(const std::string& valueName, bool on,
         return false;
     std::string entry = "[Desktop Entry]\n"
                         "Type=Application\n"
-                        "Name=" + valueName + "\n"
-                        "Exec=" + QuoteExec(programPath) + "\n"
+                        "Name=" +
+                        valueName +
+                        "\n"
+                        "Exec=" +
+                        QuoteExec(programPath) +
+                        "\n"
                         "Terminal=false\n"
                         "X-GNOME-Autostart-enabled=true\n";
     return ReplaceFileContents(path, entry);

@@ -20,10 +20,13 @@ namespace {
 
 // Adds the entries of a language module's menu to `menu`, only the language commands
 // being live here.
-void AddMenuEntries(CFlatMenu* menu, const std::vector<MenuEntry>& entries, MonitorPlaceholderWindow* w) {
+void AddMenuEntries(CFlatMenu* menu, const std::vector<MenuEntry>& entries,
+                    MonitorPlaceholderWindow* w) {
     for (const MenuEntry& e : entries) {
         switch (e.kind) {
-        case MenuEntry::Kind::Separator: menu->addSeparator(); break;
+        case MenuEntry::Kind::Separator:
+            menu->addSeparator();
+            break;
         case MenuEntry::Kind::Popup:
             AddMenuEntries(menu->AddSubMenu(QString::fromStdString(e.text)), e.children, w);
             break;

@@ -23,10 +23,17 @@ void QtMessageSink::ShowMessage(std::string_view caption, std::string_view text,
     }
     QMessageBox::Icon qIcon = QMessageBox::NoIcon;
     switch (icon) {
-    case MessageIcon::Information: qIcon = QMessageBox::Information; break;
-    case MessageIcon::Exclamation: qIcon = QMessageBox::Warning; break;
-    case MessageIcon::Stop: qIcon = QMessageBox::Critical; break;
-    case MessageIcon::None: break;
+    case MessageIcon::Information:
+        qIcon = QMessageBox::Information;
+        break;
+    case MessageIcon::Exclamation:
+        qIcon = QMessageBox::Warning;
+        break;
+    case MessageIcon::Stop:
+        qIcon = QMessageBox::Critical;
+        break;
+    case MessageIcon::None:
+        break;
     }
     QMessageBox box(qIcon, qCaption, qText, QMessageBox::Ok, m_owner);
     box.exec();

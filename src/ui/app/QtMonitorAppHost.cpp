@@ -20,16 +20,22 @@ void QtMonitorAppHost::ShowMessage(std::string_view caption, std::string_view te
     m_messages.ShowMessage(caption, text, icon);
 }
 
-std::string QtMonitorAppHost::ProgramPath() { return hvx::ProgramPath(); }
+std::string QtMonitorAppHost::ProgramPath() {
+    return hvx::ProgramPath();
+}
 
-std::string QtMonitorAppHost::SystemLocale() { return hvx::SystemLocale(); }
+std::string QtMonitorAppHost::SystemLocale() {
+    return hvx::SystemLocale();
+}
 
 // The flat menu look is a Qt style applied per menu; there is no global hook to install.
 void QtMonitorAppHost::InstallMenuHook() {}
 
 void QtMonitorAppHost::RemoveMenuHook() {}
 
-bool QtMonitorAppHost::AcquireSingleInstance() { return m_channel.Acquire(); }
+bool QtMonitorAppHost::AcquireSingleInstance() {
+    return m_channel.Acquire();
+}
 
 void QtMonitorAppHost::SendCommandToRunningInstance(int command) {
     m_channel.SendCommand(command);

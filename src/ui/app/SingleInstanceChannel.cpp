@@ -28,9 +28,13 @@ SingleInstanceChannel::~SingleInstanceChannel() {
         m_server->close();
 }
 
-QString SingleInstanceChannel::LockPath() const { return m_dir + "/" + m_name + ".lock"; }
+QString SingleInstanceChannel::LockPath() const {
+    return m_dir + "/" + m_name + ".lock";
+}
 
-QString SingleInstanceChannel::SocketPath() const { return m_dir + "/" + m_name + ".socket"; }
+QString SingleInstanceChannel::SocketPath() const {
+    return m_dir + "/" + m_name + ".socket";
+}
 
 bool SingleInstanceChannel::Acquire() {
     m_lock = std::make_unique<QLockFile>(LockPath());

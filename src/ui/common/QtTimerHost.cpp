@@ -33,6 +33,8 @@ void QtTimerHost::KillTimer(int id) {
     m_timers.erase(it);
 }
 
-bool QtTimerHost::IsTimerActive(int id) const { return m_timers.count(id) != 0; }
+bool QtTimerHost::IsTimerActive(int id) const {
+    return m_timers.count(id) != 0;
+}
 
 } // namespace hvx

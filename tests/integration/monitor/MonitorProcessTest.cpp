@@ -54,7 +54,8 @@ protected:
     std::unique_ptr<ChildProcess> Start(const std::string& locale, const std::string& stderrName) {
         return std::make_unique<ChildProcess>(
             std::vector<std::string>{m_install + "Halvex5"},
-            std::vector<std::string>{"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + m_runtime.Path(),
+            std::vector<std::string>{"QT_QPA_PLATFORM=offscreen",
+                                     "XDG_RUNTIME_DIR=" + m_runtime.Path(),
                                      "LC_ALL=", "LC_MESSAGES=", "LANG=" + locale},
             m_runtime.File(stderrName));
     }
@@ -67,7 +68,9 @@ protected:
         return WaitFor([&] { return fs::exists(SocketPath()); }, timeout);
     }
 
-    std::string Stderr(const std::string& name) const { return TempDir::Read(m_runtime.File(name)); }
+    std::string Stderr(const std::string& name) const {
+        return TempDir::Read(m_runtime.File(name));
+    }
 };
 
 TEST_F(MonitorProcess, FirstRunWritesConfigurationAndIniThenShowsWindow) {
@@ -78,7 +81,8 @@ TEST_F(MonitorProcess, FirstRunWritesConfigurationAndIniThenShowsWindow) {
     for (const char* format : {fmt::kHttpdConf, fmt::kModCgiPhpConf, fmt::kModPhpConf, fmt::kMyCnf,
                                fmt::kPhpIni, fmt::kWebalizerConf}) {
         const std::string text = TempDir::Read(FormatPath(format, m_install));
-        EXPECT_NE(text.find("\nDIR=" + dirText + "\n"), std::string::npos) << format << ": " << text;
+        EXPECT_NE(text.find("\nDIR=" + dirText + "\n"), std::string::npos)
+            << format << ": " << text;
     }
     const std::string ini = IniPath(m_install);
     EXPECT_EQ(ReadProfileString("Halvex", "LANG", "", ini), "LANG_JP");
@@ -100,7 +104,8 @@ TEST_F(MonitorProcess, SecondStartHandsCommand130ToTheFirstAndExits) {
     const auto code = second->Wait(15s);
     ASSERT_TRUE(code.has_value()) << "the second instance must end by itself";
     EXPECT_EQ(*code, 0);
-    EXPECT_TRUE(WaitFor([&] { return Stderr("first.err").find("command 130 received") != std::string::npos; }, 5s))
+    EXPECT_TRUE(WaitFor(
+        [&] { return Stderr("first.err").find("command 130 received") != std::string::npos; }, 5s))
         << Stderr("first.err");
     EXPECT_FALSE(first->Wait(0ms).has_value()) << "the first keeps running";
     EXPECT_EQ(TempDir::Read(IniPath(m_install)), iniBefore) << "not a first run any more";
@@ -115,11 +120,12 @@ TEST_F(MonitorProcess, LockOfAKilledInstanceDoesNotBlockTheNextStart) {
     }
     ASSERT_TRUE(fs::exists(SocketPath())) << "a killed instance leaves its socket behind";
     auto next = Start("en_US.UTF-8", "next.err");
-    EXPECT_FALSE(next->Wait(1500ms).has_value()) << "the next start must become the monitor: "
-                                                 << Stderr("next.err");
+    EXPECT_FALSE(next->Wait(1500ms).has_value())
+        << "the next start must become the monitor: " << Stderr("next.err");
     auto third = Start("en_US.UTF-8", "third.err");
     ASSERT_TRUE(third->Wait(15s).has_value());
-    EXPECT_TRUE(WaitFor([&] { return Stderr("next.err").find("command 130 received") != std::string::npos; }, 5s));
+    EXPECT_TRUE(WaitFor(
+        [&] { return Stderr("next.err").find("command 130 received") != std::string::npos; }, 5s));
 }
 
 TEST_F(MonitorProcess, MissingLanguageModuleEndsWithMinusOneAndEnglishNext) {
@@ -153,19 +159,22 @@ TEST_F(MonitorProcess, ReadOnlyInstallDirectoryWritesNothingAndKeepsRunning) {
         // Root may write anywhere: run as "nobody", who may read but not write here.
         prefix = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
         ::chown(m_runtime.Path().c_str(), 65534, 65534);
-        for (fs::path p = m_install; p != p.root_path() && p != fs::temp_directory_path(); p = p.parent_path())
-            fs::permissions(p, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+        for (fs::path p = m_install; p != p.root_path() && p != fs::temp_directory_path();
+             p = p.parent_path())
+            fs::permissions(p, fs::perms::others_read | fs::perms::others_exec,
+                            fs::perm_options::add);
     }
     ::chmod(m_install.c_str(), 0555);
     auto before = std::vector<fs::path>(fs::recursive_directory_iterator(m_install), {});
     std::vector<std::string> argv = prefix;
     argv.push_back(m_install + "Halvex5");
     ChildProcess run(argv,
-                     {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + m_runtime.Path(), "LC_ALL=",
-                      "LC_MESSAGES=", "LANG=en_US.UTF-8", "HOME=" + m_runtime.Path()},
+                     {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + m_runtime.Path(),
+                      "LC_ALL=", "LC_MESSAGES=", "LANG=en_US.UTF-8", "HOME=" + m_runtime.Path()},
                      m_runtime.File("ro.err"));
-    ASSERT_TRUE(WaitFor([&] { return Stderr("ro.err").size() > 0 || fs::exists(SocketPath()); }, 15s) ||
-                !run.Wait(0ms).has_value());
+    ASSERT_TRUE(
+        WaitFor([&] { return Stderr("ro.err").size() > 0 || fs::exists(SocketPath()); }, 15s) ||
+        !run.Wait(0ms).has_value());
     EXPECT_FALSE(run.Wait(1s).has_value()) << "must keep running: " << Stderr("ro.err");
     auto after = std::vector<fs::path>(fs::recursive_directory_iterator(m_install), {});
     EXPECT_EQ(after, before) << "nothing may be written, not even a temporary file";

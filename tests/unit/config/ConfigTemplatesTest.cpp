@@ -69,8 +69,9 @@ protected:
     std::string m_install = m_dir.Path();
 
     void WriteSamples() {
-        const char* names[] = {"httpd_sample.conf", "mod_cgi_php_sample.conf", "mod_php_sample.conf",
-                               "my_sample.conf", "php_sample.conf", "webalizer_sample.conf"};
+        const char* names[] = {"httpd_sample.conf",   "mod_cgi_php_sample.conf",
+                               "mod_php_sample.conf", "my_sample.conf",
+                               "php_sample.conf",     "webalizer_sample.conf"};
         for (const char* n : names)
             m_dir.Write(std::string("Server/Halvex/sample/") + n, std::string(n) + " [[DIR]]\n");
     }
@@ -83,12 +84,13 @@ TEST_F(GenerateConfig, WritesSixTargetsThenSeedsIniInOrder) {
     EXPECT_TRUE(failed.empty());
     const std::string dirText = m_install.substr(0, m_install.size() - 1);
     const std::pair<const char*, const char*> expected[] = {
-        {fmt::kHttpdConf, "httpd_sample.conf"},       {fmt::kModCgiPhpConf, "mod_cgi_php_sample.conf"},
-        {fmt::kModPhpConf, "mod_php_sample.conf"},    {fmt::kMyCnf, "my_sample.conf"},
-        {fmt::kPhpIni, "php_sample.conf"},            {fmt::kWebalizerConf, "webalizer_sample.conf"},
+        {fmt::kHttpdConf, "httpd_sample.conf"},    {fmt::kModCgiPhpConf, "mod_cgi_php_sample.conf"},
+        {fmt::kModPhpConf, "mod_php_sample.conf"}, {fmt::kMyCnf, "my_sample.conf"},
+        {fmt::kPhpIni, "php_sample.conf"},         {fmt::kWebalizerConf, "webalizer_sample.conf"},
     };
     for (const auto& [format, sample] : expected)
-        EXPECT_EQ(TempDir::Read(FormatPath(format, m_install)), std::string(sample) + " " + dirText + "\n");
+        EXPECT_EQ(TempDir::Read(FormatPath(format, m_install)),
+                  std::string(sample) + " " + dirText + "\n");
     EXPECT_EQ(TempDir::Read(IniPath(m_install)),
               "[Halvex]\nPASSWORD=tamborel\nVERSION=200601230\nLANG=LANG_JP\n"
               "[MYSQL]\nMYSQL_ROOT_PASS=tamborel\n"

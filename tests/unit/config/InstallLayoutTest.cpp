@@ -29,7 +29,8 @@ TEST(InstallLayout, FormatsBuildSlashPaths) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatPath(c.format, "/w/"), c.expected);
-    EXPECT_EQ(FormatPath(fmt::kMysqlConsole, "/w/", "pw"), "/w/Server/MySQL/bin/mysql.exe -uroot -ppw");
+    EXPECT_EQ(FormatPath(fmt::kMysqlConsole, "/w/", "pw"),
+              "/w/Server/MySQL/bin/mysql.exe -uroot -ppw");
     EXPECT_EQ(FormatPath(fmt::kOnConfHttpd, FormatPath(fmt::kApacheConfDir, "/w/")),
               "/w/Server/Apache/conf/httpd.conf");
     EXPECT_EQ(FormatPath("100%% %s", "x"), "100% x");

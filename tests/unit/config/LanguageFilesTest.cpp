@@ -58,7 +58,8 @@ class ShippedModule : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ShippedModule, CarriesEveryTextAndCommand) {
     std::string error;
-    const auto m = LangModule::Load(std::string(HALVEX_BUNDLE_SRC) + "/lang/" + GetParam() + ".lng", &error);
+    const auto m =
+        LangModule::Load(std::string(HALVEX_BUNDLE_SRC) + "/lang/" + GetParam() + ".lng", &error);
     ASSERT_TRUE(m.has_value()) << error;
     const LangModule& kr = LangModule::BuiltIn();
     for (const auto& [id, text] : kr.Strings()) {

@@ -30,10 +30,10 @@ struct RecordingMessages : MessageSink {
 
 TEST(LanguageForLocale, ChoosesByLanguageAndCountry) {
     const std::pair<const char*, const char*> cases[] = {
-        {"ko_KR.UTF-8", "LANG_KR"}, {"ko", "LANG_KR"},         {"ja_JP.eucJP", "LANG_JP"},
-        {"zh_CN.UTF-8", "LANG_CN"}, {"zh_SG", "LANG_CN"},      {"zh_TW.Big5", "LANG_CNT"},
-        {"zh_HK", "LANG_CNT"},      {"zh", "LANG_EN"},         {"en_US.UTF-8", "LANG_EN"},
-        {"de_DE@euro", "LANG_EN"},  {"C", "LANG_EN"},          {"", "LANG_EN"},
+        {"ko_KR.UTF-8", "LANG_KR"}, {"ko", "LANG_KR"},    {"ja_JP.eucJP", "LANG_JP"},
+        {"zh_CN.UTF-8", "LANG_CN"}, {"zh_SG", "LANG_CN"}, {"zh_TW.Big5", "LANG_CNT"},
+        {"zh_HK", "LANG_CNT"},      {"zh", "LANG_EN"},    {"en_US.UTF-8", "LANG_EN"},
+        {"de_DE@euro", "LANG_EN"},  {"C", "LANG_EN"},     {"", "LANG_EN"},
         {"kok_IN", "LANG_EN"},
     };
     for (const auto& [locale, lang] : cases)
@@ -62,7 +62,8 @@ TEST_F(LangStrings, NinthCallReusesTheFirstBuffer) {
 TEST_F(LangStrings, NoIniMeansBuiltInKorean) {
     EXPECT_STREQ(LoadLangString(104), "Halvex 5");
     EXPECT_STREQ(LoadLangString(109), "서버 실행됨");
-    EXPECT_STREQ(LoadLangString(139), "Halvex 설치가 잘못 되었습니다\n\n환경 설정 파일을 찾을 수 없습니다.");
+    EXPECT_STREQ(LoadLangString(139),
+                 "Halvex 설치가 잘못 되었습니다\n\n환경 설정 파일을 찾을 수 없습니다.");
     EXPECT_STREQ(LoadLangString(121), ""); // an id the table lacks
 }
 
@@ -144,7 +145,8 @@ TEST(LoadLanguageModule, FailureShowsMessageAndResetsToEnglish) {
         EXPECT_FALSE(LoadLanguageModule(dir.Path(), "C", lang, messages)) << c.name;
         ASSERT_EQ(messages.shown.size(), 1u) << c.name;
         EXPECT_EQ(messages.shown[0].text, "Language Load Error");
-        EXPECT_EQ(ReadProfileString("Halvex", "LANG", "", IniPath(dir.Path())), "LANG_EN") << c.name;
+        EXPECT_EQ(ReadProfileString("Halvex", "LANG", "", IniPath(dir.Path())), "LANG_EN")
+            << c.name;
     }
 }
 

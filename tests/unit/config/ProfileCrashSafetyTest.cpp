@@ -19,7 +19,8 @@ TEST(ProfileCrashSafety, KilledWriterNeverLeavesATornFile) {
     // A large file makes each rewrite take long enough to be interrupted mid-way.
     std::string body = "[S]\nKEY=old\n[Filler]\n";
     for (int i = 0; i < 20000; ++i)
-        body += "LINE" + std::to_string(i) + "=some value that takes room " + std::to_string(i) + "\n";
+        body +=
+            "LINE" + std::to_string(i) + "=some value that takes room " + std::to_string(i) + "\n";
     dir.Write("Halvex5.ini", body);
 
     std::mt19937 rng(12345);

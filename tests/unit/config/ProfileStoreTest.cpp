@@ -39,18 +39,21 @@ const std::string k150(150, 'x');
 INSTANTIATE_TEST_SUITE_P(
     Table, ProfileRead,
     ::testing::Values(
-        ReadCase{"SectionAndKeyIgnoreCase", "[halvex]\nlang=LANG_JP\n", "Halvex", "LANG", 100, "LANG_JP"},
+        ReadCase{"SectionAndKeyIgnoreCase", "[halvex]\nlang=LANG_JP\n", "Halvex", "LANG", 100,
+                 "LANG_JP"},
         ReadCase{"BlanksAndTabsTrimmed", "[A]\n  K \t= \t v x \t\n", "A", "K", 100, "v x"},
         ReadCase{"OnePairOfDoubleQuotesRemoved", "[A]\nK=\"  q \"\n", "A", "K", 100, "  q "},
         ReadCase{"OnePairOfSingleQuotesRemoved", "[A]\nK='v'\n", "A", "K", 100, "v"},
         ReadCase{"OnlyOnePairRemoved", "[A]\nK=\"\"v\"\"\n", "A", "K", 100, "\"v\""},
         ReadCase{"UnbalancedQuoteKept", "[A]\nK=\"v\n", "A", "K", 100, "\"v"},
         ReadCase{"FirstKeyWins", "[A]\nK=1\nK=2\n", "A", "K", 100, "1"},
-        ReadCase{"FirstMatchAcrossRepeatedSection", "[A]\nX=1\n[B]\nK=b\n[a]\nK=2\n", "A", "K", 100, "2"},
+        ReadCase{"FirstMatchAcrossRepeatedSection", "[A]\nX=1\n[B]\nK=b\n[a]\nK=2\n", "A", "K", 100,
+                 "2"},
         ReadCase{"KeyOfOtherSectionNotSeen", "[B]\nK=b\n[A]\nX=1\n", "A", "K", 100, "DEF"},
         ReadCase{"MissingFileGivesDefault", std::nullopt, "A", "K", 100, "DEF"},
         ReadCase{"MissingSectionGivesDefault", "[B]\nK=1\n", "A", "K", 100, "DEF"},
-        ReadCase{"EmptyValueIsNotDefault", "[MYSQL]\nMYSQL_ROOT_PASS=\n", "MYSQL", "MYSQL_ROOT_PASS", 100, ""},
+        ReadCase{"EmptyValueIsNotDefault", "[MYSQL]\nMYSQL_ROOT_PASS=\n", "MYSQL",
+                 "MYSQL_ROOT_PASS", 100, ""},
         ReadCase{"CrLfLinesRead", "[A]\r\nK=v\r\n", "A", "K", 100, "v"},
         ReadCase{"CommentLineIsNoKey", "[A]\n;K=x\n#K=y\n", "A", "K", 100, "DEF"},
         ReadCase{"ValueMayHoldEquals", "[A]\nK=a=b\n", "A", "K", 100, "a=b"},
@@ -58,15 +61,16 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"CutTo254", "[A]\nK=" + k150 + "\n", "A", "K", 255, k150},
         ReadCase{"DefaultIsCutToo", "", "A", "K", 3, "DE"},
         ReadCase{"CutNeverSplitsUtf8", "[A]\nK=a\xED\x95\x9C\n", "A", "K", 3, "a"},
-        ReadCase{"GarbageAroundIsIgnored", "\x01\x02\xff[[[\n=x\n[A]\n\x7fjunk\nK=v\n", "A", "K", 100, "v"}),
+        ReadCase{"GarbageAroundIsIgnored", "\x01\x02\xff[[[\n=x\n[A]\n\x7fjunk\nK=v\n", "A", "K",
+                 100, "v"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProfileFlag, OnlyUpperCaseYIsOn) {
     struct {
         const char* value;
         bool on;
-    } cases[] = {{"Y", true}, {"Yes", true}, {"YN", true}, {"y", false}, {"yes", false},
-                 {"", false}, {"N", false},  {" Y", false}};
+    } cases[] = {{"Y", true},    {"Yes", true}, {"YN", true}, {"y", false},
+                 {"yes", false}, {"", false},   {"N", false}, {" Y", false}};
     for (const auto& c : cases)
         EXPECT_EQ(IsProfileFlagOn(c.value), c.on) << '"' << c.value << '"';
 }
@@ -113,9 +117,10 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"MissingSectionAppended", "[A]\nX=1\n", "B", "K", "v", "[A]\nX=1\n[B]\nK=v\n"},
         WriteCase{"NoFinalLineEnd", "[A]\nX=1", "A", "K", "v", "[A]\nX=1\nK=v\n"},
         WriteCase{"CrLfFileStaysCrLf", "[A]\r\nX=1\r\n", "A", "K", "v", "[A]\r\nX=1\r\nK=v\r\n"},
-        WriteCase{"FirstOfDuplicateKeysReplaced", "[A]\nK=1\nK=2\n", "A", "K", "v", "[A]\nK=v\nK=2\n"},
-        WriteCase{"BinaryJunkKeptByteForByte", "\xff\xfe\x01junk\n[A]\nK=1\n\x80\x81\n", "A", "K", "2",
-                  "\xff\xfe\x01junk\n[A]\nK=2\n\x80\x81\n"},
+        WriteCase{"FirstOfDuplicateKeysReplaced", "[A]\nK=1\nK=2\n", "A", "K", "v",
+                  "[A]\nK=v\nK=2\n"},
+        WriteCase{"BinaryJunkKeptByteForByte", "\xff\xfe\x01junk\n[A]\nK=1\n\x80\x81\n", "A", "K",
+                  "2", "\xff\xfe\x01junk\n[A]\nK=2\n\x80\x81\n"},
         WriteCase{"EdgeBlanksQuotedToSurvive", "[A]\n", "A", "K", "  x ", "[A]\nK=\"  x \"\n"},
         WriteCase{"QuotedValueQuotedAgain", "[A]\n", "A", "K", "\"q\"", "[A]\nK=\"\"q\"\"\n"},
         WriteCase{"EmptyValue", "[A]\nK=1\n", "A", "K", "", "[A]\nK=\n"}),
