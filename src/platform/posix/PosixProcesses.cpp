@@ -1,5 +1,6 @@
 #include "platform/posix/PosixProcesses.h"
 
+#include "core/common/AsciiCase.h"
 #include "core/system/CommandLine.h"
 #include "core/system/WindowsCodes.h"
 
@@ -43,18 +44,14 @@ unsigned ErrnoToCode(int err) {
 }
 
 bool EndsWithNoCase(const std::string& s, const std::string& suffix) {
-    if (s.size() < suffix.size())
-        return false;
-    for (std::size_t i = 0; i < suffix.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(s[s.size() - suffix.size() + i])) !=
-            std::tolower(static_cast<unsigned char>(suffix[i])))
-            return false;
-    }
-    return true;
+    return s.size() >= suffix.size() &&
+           EqualsNoCase(std::string_view(s).substr(s.size() - suffix.size()), suffix);
 }
 
+} // namespace
+
 // A program name without a folder is looked up in PATH (the ".exe" rule applies there too).
-std::string ResolveProgram(const std::string& program) {
+std::string PosixProcesses::FindProgram(const std::string& program) {
     if (program.empty())
         return {};
     if (program.find('/') != std::string::npos)
@@ -73,6 +70,8 @@ std::string ResolveProgram(const std::string& program) {
     }
     return {};
 }
+
+namespace {
 
 // A shell-quoted word for /bin/sh.
 std::string ShellQuote(const std::string& s) {
@@ -99,7 +98,7 @@ std::string BatchScript(const std::string& path) {
         const auto parsed = ParseCommandLine(line);
         std::string resolvedLine = line;
         for (const auto& c : parsed.candidates) {
-            const std::string file = ResolveProgram(c.program);
+            const std::string file = PosixProcesses::FindProgram(c.program);
             if (!file.empty()) {
                 resolvedLine = ShellQuote(file) + c.rest;
                 break;
@@ -120,7 +119,7 @@ PosixProcesses::Resolved PosixProcesses::Resolve(const std::string& commandLine)
         return r;
     }
     for (const auto& c : parsed.candidates) {
-        const std::string file = ResolveProgram(c.program);
+        const std::string file = PosixProcesses::FindProgram(c.program);
         if (file.empty())
             continue;
         if (EndsWithNoCase(file, ".bat") || EndsWithNoCase(file, ".cmd")) {

@@ -39,6 +39,9 @@ public:
         std::vector<std::string> argv;
     };
     static Resolved Resolve(const std::string& commandLine);
+    // The file a program name runs: a path as it stands (".exe" rule applied), a bare name
+    // looked up in PATH. Empty when there is none.
+    static std::string FindProgram(const std::string& program);
 
 private:
     std::set<int> m_children;

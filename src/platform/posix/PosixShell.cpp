@@ -12,14 +12,7 @@ namespace hvx {
 namespace {
 
 bool InPath(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "/usr/bin:/bin");
-    std::string dir;
-    while (std::getline(dirs, dir, ':')) {
-        if (!dir.empty() && access((dir + "/" + name).c_str(), X_OK) == 0)
-            return true;
-    }
-    return false;
+    return !PosixProcesses::FindProgram(name).empty();
 }
 
 } // namespace
