@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -18,6 +20,22 @@ std::string TempPath() {
                                         .string();
     return path;
 }
+
+// The file lives for one input only: the run ends by exit() after its time, and nothing of
+// it may stay behind in the temporary folder.
+class RemovedAtEnd {
+public:
+    explicit RemovedAtEnd(std::string path) : m_path(std::move(path)) {}
+    ~RemovedAtEnd() {
+        std::error_code ec;
+        std::filesystem::remove(m_path, ec);
+    }
+    RemovedAtEnd(const RemovedAtEnd&) = delete;
+    RemovedAtEnd& operator=(const RemovedAtEnd&) = delete;
+
+private:
+    std::string m_path;
+};
 
 } // namespace
 
@@ -35,6 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string file = input.substr(c + 1);
 
     const std::string path = TempPath();
+    const RemovedAtEnd removed(path);
     if (!hvx::ReplaceFileContents(path, file))
         std::abort();
     (void)hvx::ReadProfileString(section, key, "", path);

@@ -15,12 +15,13 @@ extern char** environ;
 
 namespace hvx::test {
 
-// A program run by a test, with its standard error in a file. The destructor kills and
-// reaps it, so a failing test leaves no process behind.
+// A program run by a test, with its standard error (and, when asked, its standard output)
+// in a file. The destructor kills and reaps it, so a failing test leaves no process behind.
 class ChildProcess {
 public:
     ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv,
-                 const std::string& stderrPath = "/dev/null") {
+                 const std::string& stderrPath = "/dev/null",
+                 const std::string& stdoutPath = "/dev/null") {
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e)
             env.emplace_back(*e);
@@ -40,7 +41,11 @@ public:
         posix_spawn_file_actions_init(&fa);
         posix_spawn_file_actions_addopen(&fa, 2, stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0644);
-        posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+        if (stdoutPath == stderrPath && stdoutPath != "/dev/null")
+            posix_spawn_file_actions_adddup2(&fa, 2, 1);
+        else
+            posix_spawn_file_actions_addopen(&fa, 1, stdoutPath.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (posix_spawn(&m_pid, args[0], &fa, nullptr, args.data(), envp.data()) != 0)
             m_pid = -1;
         posix_spawn_file_actions_destroy(&fa);

@@ -44,6 +44,8 @@ public:
 
     TempInstallDir() : TempInstallDir(Options{}) {}
     explicit TempInstallDir(const Options& options) {
+        if (Adopt())
+            return;
         std::string tmpl = std::filesystem::temp_directory_path().string() +
                            (options.spacesInPath ? "/halvex test XXXXXX" : "/halvex-XXXXXX");
         std::vector<char> buf(tmpl.begin(), tmpl.end());
@@ -114,6 +116,33 @@ public:
     }
     int MysqlPort() const {
         return m_mysqlPort;
+    }
+
+    // The names under which a test run again as another user (UnprivilegedRun.h) is handed
+    // the install directory its parent made: that run uses it and leaves its removal to the
+    // parent, which also made it the other user's.
+    static constexpr const char* kHandedDirEnv = "HALVEX_TEST_INSTALL_DIR";
+    static constexpr const char* kHandedApachePortEnv = "HALVEX_TEST_APACHE_PORT";
+    static constexpr const char* kHandedMysqlPortEnv = "HALVEX_TEST_MYSQL_PORT";
+
+    // What a run as another user needs to adopt this directory, as NAME=value entries.
+    std::vector<std::string> HandOverEnvironment() const {
+        return {std::string(kHandedDirEnv) + "=" + m_dir,
+                std::string(kHandedApachePortEnv) + "=" + std::to_string(m_apachePort),
+                std::string(kHandedMysqlPortEnv) + "=" + std::to_string(m_mysqlPort)};
+    }
+
+    // Makes everything in the directory (and the folder holding it) belong to `uid`:`gid`.
+    bool GiveTo(uid_t uid, gid_t gid) const {
+        if (m_root.empty() || ::chown(m_root.c_str(), uid, gid) != 0)
+            return false;
+        std::error_code ec;
+        for (auto it = std::filesystem::recursive_directory_iterator(m_root, ec);
+             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+            if (::lchown(it->path().c_str(), uid, gid) != 0)
+                return false;
+        }
+        return !ec;
     }
 
     // A TCP port nobody listens on right now (the kernel's choice), other than `avoid`.
@@ -219,6 +248,23 @@ public:
     }
 
 private:
+    bool Adopt() {
+        const char* dir = std::getenv(kHandedDirEnv);
+        if (!dir || !*dir)
+            return false;
+        m_dir = dir;
+        if (m_dir.back() != '/')
+            m_dir += '/';
+        const char* apache = std::getenv(kHandedApachePortEnv);
+        const char* mysql = std::getenv(kHandedMysqlPortEnv);
+        m_apachePort = apache ? std::atoi(apache) : 0;
+        m_mysqlPort = mysql ? std::atoi(mysql) : 0;
+        m_ok = std::filesystem::is_directory(m_dir) && m_apachePort > 0 && m_mysqlPort > 0;
+        if (!m_ok)
+            m_error = "the handed-over install directory is unusable: " + m_dir;
+        return true;
+    }
+
     std::string m_root;
     std::string m_dir;
     std::string m_error;

@@ -60,8 +60,9 @@ protected:
             m_runtime.File(stderrName));
     }
 
-    std::string SocketPath() const {
-        return m_runtime.File("Halvex5-" + std::to_string(::getuid()) + ".socket");
+    // The single-instance socket of a monitor run by `uid` (by default, this process's user).
+    std::string SocketPath(uid_t uid = ::getuid()) const {
+        return m_runtime.File("Halvex5-" + std::to_string(uid) + ".socket");
     }
 
     bool WaitListening(std::chrono::milliseconds timeout = 15s) {
@@ -155,7 +156,9 @@ TEST_F(MonitorProcess, GarbageIniIsNotAFirstRunAndDoesNotCrash) {
 // program neither crashes nor leaves half-written or temporary files behind.
 TEST_F(MonitorProcess, ReadOnlyInstallDirectoryWritesNothingAndKeepsRunning) {
     std::vector<std::string> prefix;
+    uid_t runAs = ::getuid();
     if (::geteuid() == 0) {
+        runAs = 65534;
         // Root may write anywhere: run as "nobody", who may read but not write here.
         prefix = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
         ::chown(m_runtime.Path().c_str(), 65534, 65534);
@@ -172,9 +175,11 @@ TEST_F(MonitorProcess, ReadOnlyInstallDirectoryWritesNothingAndKeepsRunning) {
                      {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + m_runtime.Path(),
                       "LC_ALL=", "LC_MESSAGES=", "LANG=en_US.UTF-8", "HOME=" + m_runtime.Path()},
                      m_runtime.File("ro.err"));
-    ASSERT_TRUE(
-        WaitFor([&] { return Stderr("ro.err").size() > 0 || fs::exists(SocketPath()); }, 15s) ||
-        !run.Wait(0ms).has_value());
+    // Up once it listens for a second instance, whatever it said about the files it could
+    // not write.
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(SocketPath(runAs)) || run.Wait(0ms); }, 15s))
+        << Stderr("ro.err");
+    EXPECT_TRUE(fs::exists(SocketPath(runAs))) << "ended instead: " << Stderr("ro.err");
     EXPECT_FALSE(run.Wait(1s).has_value()) << "must keep running: " << Stderr("ro.err");
     auto after = std::vector<fs::path>(fs::recursive_directory_iterator(m_install), {});
     EXPECT_EQ(after, before) << "nothing may be written, not even a temporary file";

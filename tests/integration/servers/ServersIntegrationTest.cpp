@@ -1,6 +1,7 @@
 // The server objects driving the real Apache, php-cgi and MariaDB of this machine through
 // the stand-ins, each test in its own install directory (with blanks in its path) on
 // free ports, polled by the real status poller.
+#include "SkipReason.h"
 #include "TempInstallDir.h"
 #include "servers_HttpGet.h"
 
@@ -85,6 +86,17 @@ protected:
         EXPECT_EQ(server.GetState(), Starting);
         ASSERT_TRUE(PollUntil([&] { return server.GetState() != Starting; }, 5000));
         ASSERT_EQ(server.GetState(), Running);
+    }
+
+    // The mysqladmin processes of this install directory still running (a stop's client).
+    std::vector<pid_t> ShutdownClients() const {
+        std::vector<pid_t> found;
+        for (pid_t pid : TempInstallDir::ProcessesUsing(inst.Dir())) {
+            const std::string cmdline = ReadFile("/proc/" + std::to_string(pid) + "/cmdline");
+            if (cmdline.find("shutdown") != std::string::npos)
+                found.push_back(pid);
+        }
+        return found;
     }
 
     // Apache answers once it has bound its port; a few retries cover the gap after the
@@ -238,27 +250,40 @@ TEST_F(ServersTest, ApacheRestartTestsTheConfigurationBeforeTouchingTheServer) {
     const std::string conf = inst.Path("Server/Apache/conf/httpd.conf");
     const std::string good = ReadFile(conf);
 
+    const std::string log = inst.Path("Server/Apache/logs/error.log");
+    // True once `text` appears in Apache's log after its first `from` bytes.
+    const auto logged = [&](const std::string& text, std::size_t from) {
+        const std::string now = ReadFile(log);
+        return now.size() > from && now.find(text, from) != std::string::npos;
+    };
+
     // A broken configuration: the restart is refused and Apache keeps serving.
     WriteFile(conf, good + "\nNoSuchDirective on\n");
+    std::size_t from = ReadFile(log).size();
     EXPECT_EQ(apache.Restart(), 1u) << "the restart program was launched";
-    PollUntil([] { return false; }, 1500);
+    ASSERT_TRUE(
+        PollUntil([&] { return logged("the running server was left as it is", from); }, 30000))
+        << ReadFile(log);
     EXPECT_EQ(apache.GetState(), Running);
+    EXPECT_EQ(apache.GetProcessInfo().processId, pid);
     EXPECT_EQ(HttpGet(inst.ApachePort(), "/").status, 200);
+    EXPECT_FALSE(logged("graceful restart", from));
 
     // A sound one: a graceful restart of the same server process.
     WriteFile(conf, good);
+    from = ReadFile(log).size();
     EXPECT_EQ(apache.Restart(), 1u);
-    PollUntil([] { return false; }, 1500);
+    ASSERT_TRUE(PollUntil([&] { return logged("graceful restart", from); }, 30000))
+        << ReadFile(log);
     EXPECT_EQ(apache.GetState(), Running);
     EXPECT_EQ(apache.GetProcessInfo().processId, pid);
     EXPECT_EQ(GetWhenUp("/").status, 200);
-    EXPECT_NE(ReadFile(inst.Path("Server/Apache/logs/error.log")).find("graceful restart"),
-              std::string::npos);
 }
 
 TEST_F(ServersTest, ServiceInstallFailsCleanlyWithoutAUserManager) {
     if (PosixServiceManager::HasUserManager())
-        GTEST_SKIP() << "a systemd user manager runs here; installing would be real";
+        GTEST_SKIP() << test::kSkipUserManager
+                     << "a systemd user manager runs here; installing would be real";
     const std::string config = inst.Path("xdg config");
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     struct Case {
@@ -322,7 +347,6 @@ TEST_F(ServersTest, MariaDbRunsAnswersPhpAndStopsCleanlyWithThePassword) {
               "$db = mysqli_connect('127.0.0.1', 'root', 'tamborel', '',"
               " (int)ini_get('mysqli.default_port'));"
               "if (!$db) { echo 'no connection: ', mysqli_connect_error(); exit; }"
-              "for ($i = 0; $i < 50 && !$db; $i++) usleep(100000);"
               "$r = mysqli_query($db, 'SELECT 6 * 7');"
               "echo 'answer ', mysqli_fetch_row($r)[0];");
     test::HttpReply reply;
@@ -355,14 +379,19 @@ TEST_F(ServersTest, MariaDbWithAWrongPasswordStaysStoppingAndTheWaitIsBounded) {
     const int pid = mysql.GetProcessInfo().processId;
     EXPECT_EQ(mysql.Stop(), 0u);
     EXPECT_EQ(mysql.GetState(), Stopping);
-    // Long enough for mysqladmin to have been refused.
-    EXPECT_FALSE(PollUntil([&] { return mysql.GetState() != Stopping; }, 2100));
+    // Until mysqladmin has been refused and ended; then one more poll.
+    ASSERT_TRUE(PollUntil([&] { return ShutdownClients().empty(); }, 30000));
+    timers.Advance(700);
+    EXPECT_EQ(mysql.GetState(), Stopping);
     EXPECT_TRUE(processes.IsProcessAlive(pid));
 
+    // The wait gives up after its time and says so. Its bound is what is checked here,
+    // with room for a busy machine; how long it really takes is no matter for a test.
     const auto before = std::chrono::steady_clock::now();
     EXPECT_FALSE(WaitWhileStopping({&mysql}, processes, 1000));
     const auto waited = std::chrono::steady_clock::now() - before;
-    EXPECT_LT(waited, std::chrono::milliseconds(2000));
+    EXPECT_GE(waited, std::chrono::milliseconds(1000)) << "it waited its whole time";
+    EXPECT_LT(waited, std::chrono::seconds(20)) << "the wait is bounded";
     EXPECT_EQ(mysql.GetState(), Stopping);
 }
 
@@ -373,7 +402,13 @@ TEST_F(ServersTest, MariaDbOptionsWithShellCharactersAreNeverInterpreted) {
                      marker + "` | touch " + marker);
     mysql.SetRootPassword("tamborel");
     StartAndWait(mysql);
-    PollUntil([] { return false; }, 700); // stays up with the stray words dropped
+    // Stays up with the stray words dropped: the server gets ready, and a poll after that
+    // still finds it running.
+    const std::string log = inst.Path("Server/MySQL/data/mysqld.err");
+    ASSERT_TRUE(PollUntil(
+        [&] { return ReadFile(log).find("ready for connections") != std::string::npos; }, 30000))
+        << ReadFile(log);
+    timers.Advance(700);
     EXPECT_EQ(mysql.GetState(), Running);
     EXPECT_FALSE(std::filesystem::exists(marker));
     EXPECT_EQ(mysql.Stop(), 0u);

@@ -90,6 +90,7 @@ TEST_F(FlatMenu, ColoursOfStripTextAreaHighlightSeparatorAndBorder) {
     Open();
     const MenuItemLook plain = ComputeMenuItemLook(colours, {});
     const MenuFrameLook frame = ComputeMenuFrameLook(colours);
+    ASSERT_NE(plain.iconStrip, plain.textArea) << "else strip and text area look alike";
 
     QImage img = GrabOver(QColor(200, 100, 50));
     const QRect ra = menu.actionGeometry(a);
@@ -100,8 +101,8 @@ TEST_F(FlatMenu, ColoursOfStripTextAreaHighlightSeparatorAndBorder) {
     const QRect rs = menu.actionGeometry(sep);
     const int mid = rs.top() + rs.height() / 2;
     EXPECT_EQ(PixelAt(img, QPoint(rs.left() + 30, mid)), plain.separatorLine);
-    EXPECT_EQ(PixelAt(img, QPoint(rs.left() + 29, mid)),
-              plain.iconStrip == plain.textArea ? plain.textArea : plain.textArea);
+    EXPECT_EQ(PixelAt(img, QPoint(rs.left() + 29, mid)), plain.textArea)
+        << "the line starts in the text area, not at the strip's edge";
     EXPECT_EQ(PixelAt(img, QPoint(rs.left() + 30, mid - 1)), plain.textArea);
     // Border: dark outer line, two light lines inside, left out of the shadow band.
     const int w = menu.width(), h = menu.height();

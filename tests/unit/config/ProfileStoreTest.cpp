@@ -1,5 +1,6 @@
 #include "core/config/ProfileStore.h"
 
+#include "SkipReason.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -143,8 +144,13 @@ TEST(ProfileWriteRefusal, UnwritablePlacesFailWithoutDamage) {
     EXPECT_FALSE(WriteProfileString("A", "K", "v", dir.File("no/such/folder/p.ini")));
     std::filesystem::create_directory(dir.File("folder.ini"));
     EXPECT_FALSE(WriteProfileString("A", "K", "v", dir.File("folder.ini")));
+}
+
+// As root this skips; tests/integration/permissions runs it as an unprivileged user.
+TEST(ProfileWriteRefusal, ReadOnlyFolderRefusesTheWriteWithoutDamage) {
     if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind root";
+        GTEST_SKIP() << test::kSkipAsRoot << "permissions do not bind root";
+    TempDir dir;
     const std::string path = dir.Write("ro/p.ini", "[A]\nK=1\n");
     ::chmod(dir.File("ro").c_str(), 0555);
     EXPECT_FALSE(WriteProfileString("A", "K", "2", path));

@@ -1,6 +1,7 @@
 // Every command line CApacheServer and CMySQLServer run, how they run it, and the
 // choices made at construction (mysqld candidates, the port, the cuts).
 #include "ServerFakes.h"
+#include "SkipReason.h"
 
 #include "core/servers/CApacheServer.h"
 #include "core/servers/CMySQLServer.h"
@@ -253,11 +254,22 @@ TEST_F(CommandLinesTest, ApachePortComesFromHttpdConf) {
         EXPECT_EQ(apache.ReadConfig(), 0);
         EXPECT_EQ(apache.GetPort(), 9090);
     }
-    if (geteuid() != 0) { // root may write any file
-        fs::permissions(conf, fs::perms::owner_read);
+}
+
+// As root this skips; tests/integration/permissions runs it as an unprivileged user.
+TEST_F(CommandLinesTest, ApachePortIs80WhenHttpdConfCannotBeOpenedForUpdate) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << test::kSkipAsRoot << "root may write any file";
+    fs::create_directories(dir + "Server/Apache/conf");
+    const std::string conf = dir + "Server/Apache/conf/httpd.conf";
+    std::ofstream(conf) << "Port 8080\n";
+    {
         CApacheServer apache(context, dir);
-        EXPECT_EQ(apache.GetPort(), 80) << "a file that cannot be opened for update";
+        ASSERT_EQ(apache.GetPort(), 8080) << "readable and writable";
     }
+    fs::permissions(conf, fs::perms::owner_read);
+    CApacheServer apache(context, dir);
+    EXPECT_EQ(apache.GetPort(), 80) << "a file that cannot be opened for update";
 }
 
 TEST_F(CommandLinesTest, StartChecksThePortHttpdConfNamesAtThatMoment) {

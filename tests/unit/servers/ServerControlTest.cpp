@@ -176,8 +176,9 @@ TEST_F(ServerControlTest, ConsoleStartResults) {
 TEST_F(ServerControlTest, ConsoleStartWithoutAPortNeverProbes) {
     TestServer s(context, "HVX_MYSQL");
     EXPECT_EQ(s.Start(), 0u);
-    for (int p : network.probed)
-        EXPECT_LE(p, 0);
+    EXPECT_EQ(s.consoleStarts, 1);
+    EXPECT_TRUE(network.probed.empty()) << network.probed.size() << " probes, first "
+                                        << (network.probed.empty() ? 0 : network.probed[0]);
 }
 
 TEST_F(ServerControlTest, ConsoleStartAdoptsAProcessNamedLikeTheServer) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,69 @@ TEST_F(NotifierFixture, StartPositionsAndDirectionsPerEdge) {
         EXPECT_EQ(m.GetState(), NotifierMachine::kWaiting);
         EXPECT_EQ(m.X(), c.shownX);
         EXPECT_EQ(m.Y(), c.shownY);
+    }
+}
+
+// Show, stay and hide times that differ, so a swapped pair of slide timers shows: each
+// phase ticks at its own interval, and its first step comes exactly one interval in.
+TEST(NotifierSlideTimes, AppearAndDisappearTickAtTheirOwnIntervals) {
+    struct Case {
+        const char* name;
+        ScreenRect work;
+        unsigned showMs, stayMs, hideMs;
+        unsigned appear, disappear; // one step of 2 pixels each
+        int steps;
+    };
+    const Case cases[] = {
+        {"bottom, slow hide", kWorkBottom, 500, 3000, 1000, 10, 20, 50}, // 100 px
+        {"bottom, slow show", kWorkBottom, 1000, 3000, 500, 20, 10, 50},
+        {"left, slow hide", kWorkLeft, 500, 3000, 1000, 5, 11, 90}, // 180 px sideways
+        {"top, long stay", kWorkTop, 200, 7000, 1500, 4, 30, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ManualTimerHost t;
+        RecordingView v;
+        NotifierMachine m(t, v);
+        m.SetSize(180, 100);
+        m.Popup("x", c.showMs, c.stayMs, c.hideMs, c.work, kScreen);
+        EXPECT_EQ(m.AppearInterval(), c.appear);
+        EXPECT_EQ(m.DisappearInterval(), c.disappear);
+        EXPECT_EQ(t.IntervalOf(NotifierMachine::kTimerAppear), c.appear);
+        EXPECT_FALSE(t.IsTimerActive(NotifierMachine::kTimerDisappear));
+        const int startX = m.StartX(), startY = m.StartY();
+
+        // Appearing: no step before one appear interval, then one step per interval.
+        t.Advance(c.appear - 1);
+        EXPECT_EQ(m.GetState(), NotifierMachine::kHidden);
+        t.Advance(1);
+        EXPECT_EQ(m.GetState(), NotifierMachine::kAppearing);
+        EXPECT_EQ(std::abs(m.X() - startX) + std::abs(m.Y() - startY), 2);
+        t.Advance(c.appear * static_cast<unsigned>(c.steps - 1));
+        EXPECT_EQ(std::abs(m.X() - startX) + std::abs(m.Y() - startY), 2 * c.steps);
+        EXPECT_EQ(m.GetState(), NotifierMachine::kAppearing);
+        t.Advance(c.appear); // the tick that finds it fully shown
+        ASSERT_EQ(m.GetState(), NotifierMachine::kWaiting);
+        const int shownX = m.X(), shownY = m.Y();
+
+        // The stay, then the disappear timer at its own interval.
+        EXPECT_EQ(t.IntervalOf(NotifierMachine::kTimerWait), c.stayMs);
+        t.Advance(c.stayMs);
+        EXPECT_EQ(t.IntervalOf(NotifierMachine::kTimerDisappear), c.disappear);
+        EXPECT_FALSE(t.IsTimerActive(NotifierMachine::kTimerAppear));
+        t.Advance(c.disappear - 1);
+        EXPECT_EQ(m.X(), shownX);
+        EXPECT_EQ(m.Y(), shownY);
+        t.Advance(1);
+        EXPECT_EQ(m.GetState(), NotifierMachine::kDisappearing);
+        EXPECT_EQ(std::abs(m.X() - shownX) + std::abs(m.Y() - shownY), 2);
+        t.Advance(c.disappear * static_cast<unsigned>(c.steps - 1));
+        EXPECT_EQ(m.X(), startX);
+        EXPECT_EQ(m.Y(), startY);
+        EXPECT_TRUE(v.visible);
+        t.Advance(c.disappear);
+        EXPECT_EQ(m.GetState(), NotifierMachine::kHidden);
+        EXPECT_FALSE(v.visible);
     }
 }
 

@@ -16,6 +16,11 @@ TEST(UpdateTargetTest, RefusesNamesThatLeaveTheInstallFolder) {
     std::filesystem::create_directories(install + "sub");
     std::filesystem::create_directories(dir.Path() + "elsewhere");
     std::filesystem::create_directory_symlink(dir.Path() + "elsewhere", install + "escape");
+    // A sibling whose name begins with the install folder's name: outside all the same.
+    std::filesystem::create_directories(dir.Path() + "install2/deeper");
+    std::filesystem::create_directory_symlink(dir.Path() + "install2", install + "sibling");
+    std::filesystem::create_directory_symlink(dir.Path() + "install2/deeper", install + "deep");
+    std::filesystem::create_directory_symlink(dir.Path() + "install", install + "self");
     std::filesystem::create_directory_symlink(install + "sub", install + "inner");
 
     struct Case {
@@ -38,6 +43,10 @@ TEST(UpdateTargetTest, RefusesNamesThatLeaveTheInstallFolder) {
         {"..\\x.exe", Verdict::ParentSegment},
         {"sub/..", Verdict::ParentSegment},
         {"escape/x.exe", Verdict::Outside},
+        {"sibling/x.exe", Verdict::Outside},
+        {"sibling/deeper/x.exe", Verdict::Outside},
+        {"deep/x.exe", Verdict::Outside},
+        {"self/x.exe", Verdict::Ok}, // a link back into the install folder
         {std::string("a\0b", 3), Verdict::BadCharacter},
     };
     for (const auto& c : cases) {
@@ -49,6 +58,9 @@ TEST(UpdateTargetTest, RefusesNamesThatLeaveTheInstallFolder) {
         }
     }
     EXPECT_EQ(UpdateTarget::Check(install, "sub/file.exe").Path(), install + "sub/file.exe");
+    // Without its final "/" the folder name and a name beginning "2/" spell the sibling.
+    EXPECT_EQ(UpdateTarget::Check(dir.Path() + "install", "2/x.exe").GetVerdict(),
+              Verdict::Outside);
     EXPECT_EQ(UpdateTarget::Check(install, "../x").RefusalText("../x"),
               "Update refused: \"../x\" lies outside the install folder.");
 }

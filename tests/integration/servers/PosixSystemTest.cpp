@@ -7,16 +7,21 @@
 #include "platform/posix/PosixServiceManager.h"
 #include "platform/posix/PosixShell.h"
 
+#include "SkipReason.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 
@@ -47,8 +52,14 @@ protected:
         std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
         chmod(path.c_str(), 0755);
     }
+    // The file as it is now (the programs that write it were waited for).
+    std::string ReadNow(const std::string& relative) {
+        std::ifstream in(d + relative);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    }
+    // The file once a program has written something to it (waits up to 10 s).
     std::string Read(const std::string& relative) {
-        for (int i = 0; i < 100; ++i) {
+        for (int i = 0; i < 500; ++i) {
             std::ifstream in(d + relative);
             std::string text((std::istreambuf_iterator<char>(in)), {});
             if (!text.empty())
@@ -120,10 +131,19 @@ TEST_F(PosixSystemTest, FindProcessByNameFindsARealProcessIgnoringCase) {
     ProcessInfo info;
     ASSERT_EQ(processes.CreateProcess("\"" + d + "HvxProbeApache.exe\" 30", {}, &info), 0u);
     started.push_back(info.processId);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     PosixServiceManager services;
     SystemHandles handles(services, processes);
     SystemHandlesUse use(handles);
+    // The process list shows the new name once the program has been exchanged.
+    bool listed = false;
+    for (int i = 0; i < 500 && !listed; ++i) {
+        int found = 0;
+        listed = handles.FindProcessByName("HvxProbeApache.exe", &found, nullptr) &&
+                 found == info.processId;
+        if (!listed)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(listed) << "not listed within 5 s";
     for (const char* text : {"hvxprobeapache", "PROBEAPACHE.EXE", "pache.e"}) {
         int pid = 0;
         std::string exe;
@@ -166,9 +186,6 @@ TEST_F(PosixSystemTest, PortProbesAndTheirOwner) {
     EXPECT_EQ(network.ProbePort(0), PortStatus::Invalid);
     EXPECT_EQ(network.ProbePort(70000), PortStatus::Invalid);
     EXPECT_EQ(network.ProbePort(-3), PortStatus::Invalid);
-    if (geteuid() != 0) {
-        EXPECT_EQ(network.ProbePort(81), PortStatus::Denied);
-    }
 
     PosixHostNetwork loopbackOnly("127.0.0.1");
     EXPECT_EQ(loopbackOnly.ProbePort(port), PortStatus::Free);
@@ -176,16 +193,77 @@ TEST_F(PosixSystemTest, PortProbesAndTheirOwner) {
     EXPECT_EQ(nonsense.ProbePort(port), PortStatus::Invalid);
 }
 
-TEST_F(PosixSystemTest, LocalAddressIsDottedOrZero) {
+// As root this skips; tests/integration/permissions runs it as an unprivileged user.
+TEST_F(PosixSystemTest, PortsBelow1024AreDeniedToAnOrdinaryUser) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << test::kSkipAsRoot << "root may listen on any port";
+    PosixHostNetwork network;
+    EXPECT_EQ(network.ProbePort(81), PortStatus::Denied)
+        << "unless net.ipv4.ip_unprivileged_port_start was lowered below 82";
+    EXPECT_FALSE(network.IsPortInUse(81));
+}
+
+// The address this machine's name resolves to, asked of the resolver by another program;
+// "0" only when the name resolves to no IPv4 address.
+TEST_F(PosixSystemTest, LocalAddressIsTheOneTheHostNameResolvesTo) {
+    char host[256] = {};
+    ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+    std::string expected = "0";
+    const std::string command = "getent ahostsv4 '" + std::string(host) + "' 2>/dev/null";
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char line[512];
+        if (std::fgets(line, sizeof line, pipe)) {
+            std::string text(line);
+            expected = text.substr(0, text.find_first_of(" \t\n"));
+        }
+        pclose(pipe);
+    }
     PosixHostNetwork network;
     const std::string ip = network.GetLocalIpAddress();
-    in_addr parsed{};
-    EXPECT_TRUE(ip == "0" || inet_pton(AF_INET, ip.c_str(), &parsed) == 1) << ip;
+    EXPECT_EQ(ip, expected) << "host name " << host;
+    if (ip != "0") {
+        in_addr parsed{};
+        EXPECT_EQ(inet_pton(AF_INET, ip.c_str(), &parsed), 1) << ip;
+    }
+}
+
+// Whether a user manager runs is told by its socket in the user's runtime folder.
+TEST_F(PosixSystemTest, AUserManagerIsFoundByItsSocket) {
+    const char* saved = std::getenv("XDG_RUNTIME_DIR");
+    const std::string savedRuntime = saved ? saved : "";
+    const std::string runtime = d + "runtime";
+    fs::create_directories(runtime + "/systemd");
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    PosixServiceManager services;
+    EXPECT_FALSE(services.Connect()) << "no socket";
+    std::ofstream(runtime + "/systemd/private") << "a plain file";
+    EXPECT_FALSE(services.Connect()) << "a file is no socket";
+    std::string error;
+    EXPECT_FALSE(
+        PosixServiceManager::InstallUnit("HVX_TEST_UNIT", "x", "/bin/true", "", d, &error));
+    EXPECT_FALSE(error.empty());
+    fs::remove(runtime + "/systemd/private");
+
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const std::string socketPath = runtime + "/systemd/private";
+    ASSERT_LT(socketPath.size(), sizeof addr.sun_path);
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", socketPath.c_str());
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    EXPECT_TRUE(services.Connect());
+    EXPECT_TRUE(PosixServiceManager::HasUserManager());
+    close(fd);
+
+    if (saved)
+        setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+    else
+        unsetenv("XDG_RUNTIME_DIR");
 }
 
 TEST_F(PosixSystemTest, UserServicesNeedAUserManager) {
     PosixServiceManager services;
-    EXPECT_EQ(services.Connect(), PosixServiceManager::HasUserManager());
     EXPECT_FALSE(services.Exists("HVX_NO_SUCH_SERVICE_HERE"));
     EXPECT_FALSE(services.StartType("HVX_NO_SUCH_SERVICE_HERE").has_value());
     if (!PosixServiceManager::HasUserManager()) {
@@ -237,7 +315,17 @@ TEST_F(PosixShellTest, AFileTheOpenerCannotShowGoesToATextEditor) {
     PosixShell shell(processes);
     shell.OpenDocument(d + "apachetest.txt");
     EXPECT_EQ(Read("edited"), d + "apachetest.txt");
-    shell.OpenDocument(""); // nothing happens
+
+    // An empty name asks no program at all. The opener is waited for, so had it been
+    // asked, its note would be there when the call returns; the editor that a next file
+    // goes to notes that file alone.
+    Tool("xdg-open", "echo \"[$1]\" >> \"" + d + "opener-asked\"; exit 3");
+    Tool("mousepad", "echo \"[$1]\" >> \"" + d + "editor-asked\"");
+    shell.OpenDocument("");
+    EXPECT_FALSE(fs::exists(d + "opener-asked"));
+    shell.OpenDocument(d + "next.txt");
+    EXPECT_EQ(ReadNow("opener-asked"), "[" + d + "next.txt]\n");
+    EXPECT_EQ(Read("editor-asked"), "[" + d + "next.txt]\n");
 }
 
 TEST_F(PosixShellTest, WithoutAnOpenerThePageCannotOpen) {
@@ -269,11 +357,11 @@ TEST(PosixServerPlatform, WiresOneContextHoldingTheHandles) {
     EXPECT_EQ(&platform.Context().handles, &platform.Handles());
     // CTest may run several copies of this program at once: any of them is a right answer.
     int pid = 0;
-    ASSERT_TRUE(platform.Handles().FindProcessByName("servers_unit", &pid, nullptr));
+    ASSERT_TRUE(platform.Handles().FindProcessByName("servers_integ", &pid, nullptr));
     std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
     std::string name;
     if (std::getline(comm, name)) { // else that copy ended in the meantime
-        EXPECT_NE(name.find("servers_unit"), std::string::npos) << name;
+        EXPECT_NE(name.find("servers_integ"), std::string::npos) << name;
     }
 }
 
