@@ -238,6 +238,25 @@ TEST_F(IniFileSafetyTest, SymlinkedIniIsWrittenThroughToItsTarget) {
     EXPECT_NE(error.find("Too many levels of symbolic links"), std::string::npos) << error;
 }
 
+// On a full disk the write fails with the system's reason, and the INI and its folder stay
+// as they were (a small file system of its own in a private mount namespace).
+TEST_F(IniFileSafetyTest, WriteOntoAFullDiskFailsAndKeepsTheOldFile) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a small file system needs root";
+    const std::string disk = dir.File("disk");
+    fs::create_directories(disk);
+    const std::string text = "[MYSQL]\nMYSQL_ROOT_PASS=secret\n";
+    dir.Write("Halvex5.ini", text);
+    const std::string out =
+        Output("unshare -m --propagation private sh -c 'mount -t tmpfs -o size=64k tmpfs \"" +
+               disk + "\" && cp -p \"" + ini + "\" \"" + disk + "/\" && (dd if=/dev/zero of=\"" +
+               disk + "/fill\" bs=4k 2>/dev/null; true) && " + INI_WRITER + " keys \"" + disk +
+               "/Halvex5.ini\" K 1 2>&1; echo \"rc=$?\"; cat \"" + disk +
+               "/Halvex5.ini\"; ls -A \"" + disk + "\"'");
+    EXPECT_NE(out.find("No space left on device"), std::string::npos) << out;
+    EXPECT_NE(out.find("rc=1\n" + text + "Halvex5.ini\nfill\n"), std::string::npos) << out;
+}
+
 TEST_F(IniFileSafetyTest, WriteGivesUpWhenAnotherProgramHoldsTheLockTooLong) {
     ASSERT_TRUE(WriteProfileString("Halvex", "LANG", "LANG_EN", ini));
     const int folder = ::open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
