@@ -4,6 +4,7 @@
 #include "platform/posix/CurlFileDownloader.h"
 #include "platform/posix/CurlHttpTransport.h"
 #include "platform/posix/InstallDir.h"
+#include "platform/posix/PosixFileReplacer.h"
 #include "platform/posix/PosixProcesses.h"
 #include "ui/common/QtTimerHost.h"
 #include "ui/updater/CUpdaterDlg.h"
@@ -15,6 +16,8 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("HVX_Update"));
+    static hvx::PosixFileReplacer fileReplacer;
+    hvx::SetFileReplacer(&fileReplacer);
 
     const std::string& installDir = hvx::GetInstallDir();
     hvx::CurlHttpTransport transport;

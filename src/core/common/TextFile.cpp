@@ -1,11 +1,9 @@
 #include "core/common/TextFile.h"
 
-#include <cstdint>
-#include <cstdio>
+#include "core/common/FileReplacer.h"
+
 #include <filesystem>
 #include <fstream>
-#include <memory>
-#include <random>
 
 namespace hvx {
 
@@ -35,63 +33,20 @@ std::optional<std::string> ReadFileBytes(const std::string& path) {
     return bytes;
 }
 
-namespace {
-
-// A fresh name beside the target; "x" mode below refuses to reuse an existing file.
-std::string TempNameFor(const fs::path& target) {
-    static std::mt19937_64 rng{std::random_device{}()};
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string name = ".";
-    name += target.filename().string();
-    name += '.';
-    for (std::uint64_t v = rng(), i = 0; i < 16; ++i, v >>= 4)
-        name += kHex[v & 0xF];
-    name += ".tmp";
-    return (target.parent_path() / name).string();
+bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
+    std::string error;
+    return ReplaceFileContents(path, bytes, FileReplaceOptions{}, error);
 }
 
-struct FileCloser {
-    void operator()(std::FILE* f) const {
-        if (f)
-            std::fclose(f);
-    }
-};
+bool ReplaceFileContents(const std::string& path, std::string_view bytes, std::string& error) {
+    return ReplaceFileContents(path, bytes, FileReplaceOptions{}, error);
+}
 
-} // namespace
-
-bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
-    const fs::path target(path);
-    if (target.filename().empty())
-        return false;
-    std::error_code ec;
-    const auto oldStatus = fs::status(target, ec);
-    const bool existed = !ec && fs::exists(oldStatus);
-    if (existed && !fs::is_regular_file(oldStatus))
-        return false;
-
-    std::string temp;
-    std::unique_ptr<std::FILE, FileCloser> file;
-    for (int attempt = 0; attempt < 8 && !file; ++attempt) {
-        temp = TempNameFor(target);
-        file.reset(std::fopen(temp.c_str(), "wbx"));
-    }
-    if (!file)
-        return false;
-
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
-    ok = (std::fflush(file.get()) == 0) && ok;
-    ok = (std::fclose(file.release()) == 0) && ok;
-    if (ok && existed) {
-        fs::permissions(temp, oldStatus.permissions(), fs::perm_options::replace, ec);
-        ok = !ec;
-    }
-    if (ok) {
-        fs::rename(temp, target, ec);
-        ok = !ec;
-    }
-    if (!ok)
-        fs::remove(temp, ec);
-    return ok;
+bool ReplaceFileContents(const std::string& path, std::string_view bytes,
+                         const FileReplaceOptions& options, std::string& error) {
+    return CurrentFileReplacer().Update(
+        path, [bytes](const std::optional<std::string>&) { return std::string(bytes); }, options,
+        error);
 }
 
 std::vector<std::string> SplitTextLines(std::string_view text) {

@@ -1,10 +1,10 @@
 #include "core/config/ProfileStore.h"
 
 #include "core/common/AsciiCase.h"
+#include "core/common/FileReplacer.h"
 #include "core/common/TextFile.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -174,23 +174,11 @@ std::string ReadProfileString(std::string_view section, std::string_view key, st
     return CutToBuffer(result, bufferSize);
 }
 
-bool WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
-                        const std::string& path) {
-    section = Trim(section);
-    key = Trim(key);
-    if (section.empty() || key.empty() || HasLineBreakOrNul(section) || HasLineBreakOrNul(key) ||
-        HasLineBreakOrNul(value) || section.find(']') != std::string_view::npos ||
-        key.find('=') != std::string_view::npos || key.front() == '[')
-        return false;
+namespace {
 
-    std::error_code ec;
-    std::string text;
-    if (auto existing = ReadFileBytes(path)) {
-        text = std::move(*existing);
-    } else if (std::filesystem::exists(path, ec) || ec) {
-        return false; // there is a file, but we cannot read it: never overwrite it blindly
-    }
-
+// The whole text of a profile file with one key set.
+std::string WithKey(const std::string& text, std::string_view section, std::string_view key,
+                    std::string_view value) {
     const std::vector<RawLine> lines = SplitKeepingEnds(text);
     const Location loc = Find(lines, section, key);
     const std::string_view eol = LineEndOf(lines);
@@ -234,7 +222,37 @@ bool WriteProfileString(std::string_view section, std::string_view key, std::str
         out += keyLine;
         out += eol;
     }
-    return ReplaceFileContents(path, out);
+    return out;
+}
+
+} // namespace
+
+bool WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
+                        const std::string& path) {
+    std::string error;
+    return WriteProfileString(section, key, value, path, error);
+}
+
+bool WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
+                        const std::string& path, std::string& error) {
+    section = Trim(section);
+    key = Trim(key);
+    if (section.empty() || key.empty() || HasLineBreakOrNul(section) || HasLineBreakOrNul(key) ||
+        HasLineBreakOrNul(value) || section.find(']') != std::string_view::npos ||
+        key.find('=') != std::string_view::npos || key.front() == '[') {
+        error = "invalid section or key name, or a line break in the value";
+        return false;
+    }
+    // Read, change and replace under the file's update lock, so that two programs writing
+    // different keys at once both keep their key.
+    FileReplaceOptions options;
+    options.newFileMode = kNewProfileFileMode;
+    return CurrentFileReplacer().Update(
+        path,
+        [&](const std::optional<std::string>& current) {
+            return WithKey(current ? *current : std::string(), section, key, value);
+        },
+        options, error);
 }
 
 bool IsProfileFlagOn(std::string_view value) {

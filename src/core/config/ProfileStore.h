@@ -15,8 +15,13 @@ namespace hvx {
 //    appended at the end; a missing file is created;
 //  - every other line (unknown keys, comments, blank lines) is kept byte for byte.
 // Every call reads the file afresh; there is no cache.
-// A write replaces the file atomically (temporary file in the same folder, then rename,
-// permissions kept), so a crash leaves either the old file or the new one.
+// A write is one read-modify-write under the file's update lock and replaces the file
+// atomically (temporary file in the same folder, then rename, permissions kept), so a crash
+// leaves either the old file or the new one and concurrent writers lose no key. A file the
+// write creates is readable by its owner only: it holds passwords.
+
+// Permission bits of a profile file that a write creates.
+inline constexpr int kNewProfileFileMode = 0600;
 
 // Returns the value, or `def` when the file, section or key is missing. Like a reader
 // with a buffer of `bufferSize` characters, the result holds at most bufferSize - 1 bytes.
@@ -27,6 +32,10 @@ std::string ReadProfileString(std::string_view section, std::string_view key, st
 // then stays as it was. Section and key must not be empty.
 bool WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
                         const std::string& path);
+// The same, with the reason of a failure in `error` (read-only file, lock not had in time,
+// disk full, ...).
+bool WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
+                        const std::string& path, std::string& error);
 
 // A flag is on only when its value begins with an upper-case "Y".
 bool IsProfileFlagOn(std::string_view value);

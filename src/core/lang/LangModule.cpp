@@ -148,7 +148,9 @@ std::optional<LangModule> LangModule::Parse(std::string_view text, std::string* 
                 module.m_dialogs[blockId][std::string(*key)] = std::move(*t);
         } else if (kw == "popup" && block == Block::Menu) {
             auto t = r.Quoted(&err);
-            if (t) {
+            if (t && menuStack.size() > kMaxPopupNesting) {
+                err = "popups nested deeper than " + std::to_string(kMaxPopupNesting) + " levels";
+            } else if (t) {
                 MenuEntry e;
                 e.kind = MenuEntry::Kind::Popup;
                 e.text = std::move(*t);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -36,9 +37,13 @@ struct MenuEntry {
 //   end
 //
 // Texts stand in double quotes with the escapes \n, \t, \" and \\. Blank lines and lines
-// starting with "#" are ignored; indentation is free.
+// starting with "#" are ignored; indentation is free. Popups nest at most kMaxPopupNesting
+// levels deep: a module can arrive through the updater, and every consumer of a menu (the
+// menu builders, the destructor of the entries) walks it level by level.
 class LangModule {
 public:
+    static constexpr std::size_t kMaxPopupNesting = 16;
+
     // Parses a module. On a syntax error returns nothing and sets `error` (with the line).
     static std::optional<LangModule> Parse(std::string_view text, std::string* error = nullptr);
     // Reads and parses a module file.

@@ -1,6 +1,7 @@
 #include "core/net/CHttpClient.h"
 
 #include <cstring>
+#include <utility>
 
 namespace hvx {
 
@@ -26,7 +27,7 @@ bool CHttpClient::HttpGet(const char* url) {
     HttpRequest request;
     request.url = url;
     request.userAgent = kAgent;
-    return Open(request);
+    return Open(std::move(request));
 }
 
 bool CHttpClient::HttpPost(const char* url, const char* data, long length) {
@@ -39,15 +40,24 @@ bool CHttpClient::HttpPost(const char* url, const char* data, long length) {
         const std::size_t n = length < 0 ? std::strlen(data) : static_cast<std::size_t>(length);
         request.body.assign(data, n);
     }
-    return Open(request);
+    return Open(std::move(request));
 }
 
-bool CHttpClient::Open(const HttpRequest& request) {
+bool CHttpClient::Open(HttpRequest request) {
     m_strIncoming.clear();
     m_bIncomingCut = false;
+    m_nIncomingBytes = 0;
+    m_bIncomingTooLarge = false;
+    request.maxBodyBytes = kMaxReplyBytes;
     // Appending at the end of what is kept so far: linear in the body size. The text ends at
-    // the first zero byte; whatever follows it is read and dropped.
+    // the first zero byte; whatever follows it is read and dropped, but still counts towards
+    // the size limit.
     const HttpOutcome outcome = m_transport.Perform(request, [this](std::string_view chunk) {
+        m_nIncomingBytes += chunk.size();
+        if (m_nIncomingBytes > kMaxReplyBytes) {
+            m_bIncomingTooLarge = true;
+            return false;
+        }
         if (m_bIncomingCut)
             return true;
         const std::size_t nul = chunk.find('\0');
@@ -59,6 +69,13 @@ bool CHttpClient::Open(const HttpRequest& request) {
         }
         return true;
     });
+    if (m_bIncomingTooLarge || outcome.tooLarge) {
+        m_dwLastError = kReplyTooLarge;
+        m_strLastErrorText = kReplyTooLargeText;
+        m_strIncoming.clear();
+        m_strIncoming.shrink_to_fit();
+        return false;
+    }
     if (!outcome.opened) {
         m_dwLastError = outcome.error != 0 ? outcome.error : kNoUrl;
         m_strLastErrorText = outcome.errorText;

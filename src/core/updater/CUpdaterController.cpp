@@ -169,12 +169,23 @@ void CUpdaterController::DownloadWorker() {
     HttpRequest request;
     request.url = m_addresses.UpdateListUrl();
     request.userAgent = kListAgent;
+    request.maxBodyBytes = kMaxListBytes;
     std::string list;
-    const HttpOutcome outcome = m_http.Perform(request, [&list](std::string_view chunk) {
+    bool tooLarge = false;
+    const HttpOutcome outcome = m_http.Perform(request, [&list, &tooLarge](std::string_view chunk) {
+        if (chunk.size() > kMaxListBytes - list.size()) {
+            tooLarge = true;
+            return false;
+        }
         list.append(chunk);
         return true;
     });
-    if (!outcome.opened) {
+    if (tooLarge || outcome.tooLarge) {
+        list.clear();
+        list.shrink_to_fit();
+        m_view.SetFileNameText("Internet connection error.");
+        m_view.SetStatusText(kListTooLargeText);
+    } else if (!outcome.opened) {
         m_view.SetFileNameText("Internet connection error.");
     } else {
         const int local = AtoiPrefix(m_strLocalVersion);

@@ -30,6 +30,10 @@ public:
     static constexpr const char* kVersionAgent = "Halvex 5 Update Check";
     static constexpr const char* kListAgent = "Halvex 5 Updater";
     static constexpr std::size_t kVersionReadBytes = 1024;
+    // Far above any real update list (a line per file); a longer one is refused whole.
+    static constexpr std::size_t kMaxListBytes = 1024 * 1024;
+    static constexpr const char* kListTooLargeText =
+        "Update list refused: it is larger than 1 MB (1048576 bytes).";
 
     // `http` serves the release file (user-interface thread) and then the list (worker thread),
     // never both at once. The worker launcher is owned: destroying the controller cancels a

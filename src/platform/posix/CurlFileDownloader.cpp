@@ -42,17 +42,38 @@ int OnTransferInfo(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t,
     return 0;
 }
 
-DownloadResult FromErrno(int error) {
+// Writes into the file and keeps the system's reason of a failed write (disk full, quota),
+// which libcurl itself reports only as "Failure writing output to destination".
+struct WriteState {
+    std::FILE* file = nullptr;
+    int error = 0;
+};
+
+size_t OnWrite(char* data, size_t size, size_t count, void* user) {
+    auto* state = static_cast<WriteState*>(user);
+    const size_t n = size * count;
+    errno = 0;
+    const size_t written = std::fwrite(data, 1, n, state->file);
+    if (written != n) {
+        state->error = errno != 0 ? errno : EIO;
+        return 0; // ends the transfer with CURLE_WRITE_ERROR
+    }
+    return n;
+}
+
+DownloadResult WriteFailure(int error, const std::string& filePath) {
     DownloadResult result;
-    result.code = static_cast<std::uint32_t>(error);
-    result.text = std::strerror(error);
+    result.code = CURLE_WRITE_ERROR;
+    result.text = "cannot write " + filePath + ": " + std::strerror(error);
     return result;
 }
 
 } // namespace
 
-CurlFileDownloader::CurlFileDownloader(long connectTimeoutMs, long stallTimeoutS)
-    : m_connectTimeoutMs(connectTimeoutMs), m_stallTimeoutS(stallTimeoutS) {}
+CurlFileDownloader::CurlFileDownloader(long connectTimeoutMs, long lowSpeedTimeS,
+                                       long minBytesPerSecond)
+    : m_connectTimeoutMs(connectTimeoutMs), m_lowSpeedTimeS(lowSpeedTimeS),
+      m_minBytesPerSecond(minBytesPerSecond) {}
 
 DownloadResult CurlFileDownloader::Download(const std::string& url, const std::string& filePath,
                                             const Progress& progress,
@@ -66,11 +87,23 @@ DownloadResult CurlFileDownloader::Download(const std::string& url, const std::s
         return result;
     }
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(filePath.c_str(), "wb"));
-    if (!file)
-        return FromErrno(errno);
+    if (!file) {
+        const int error = errno;
+        DownloadResult result;
+        result.code = static_cast<std::uint32_t>(error);
+        result.text = std::strerror(error);
+        return result;
+    }
+    // From here on a failure leaves no partial file behind.
+    auto failed = [&](DownloadResult result) {
+        file.reset();
+        std::remove(filePath.c_str());
+        return result;
+    };
 
     char errorBuffer[CURL_ERROR_SIZE] = {};
     ProgressState state{&progress, &cancel};
+    WriteState writeState{file.get(), 0};
     CURL* h = easy.get();
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
@@ -82,29 +115,34 @@ DownloadResult CurlFileDownloader::Download(const std::string& url, const std::s
     curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, m_connectTimeoutMs);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, m_stallTimeoutS);
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, nullptr); // fwrite into WRITEDATA
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, file.get());
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, m_minBytesPerSecond);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, m_lowSpeedTimeS);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &OnWrite);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &writeState);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &OnTransferInfo);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, &state);
 
     const CURLcode code = curl_easy_perform(h);
-    DownloadResult result;
+    if (writeState.error != 0)
+        return failed(WriteFailure(writeState.error, filePath));
     if (code != CURLE_OK) {
+        DownloadResult result;
         result.code = static_cast<std::uint32_t>(code);
         result.text = errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(code);
         result.cancelled = code == CURLE_ABORTED_BY_CALLBACK && cancel.load();
-        return result;
+        return failed(result);
     }
     // Data still in the stdio buffer can fail to reach the disk (disk full).
     if (std::fflush(file.get()) != 0)
-        return FromErrno(errno);
+        return failed(WriteFailure(errno, filePath));
     std::FILE* raw = file.release();
-    if (std::fclose(raw) != 0)
-        return FromErrno(errno);
-    return result;
+    if (std::fclose(raw) != 0) {
+        const int error = errno;
+        std::remove(filePath.c_str());
+        return WriteFailure(error, filePath);
+    }
+    return DownloadResult{};
 }
 
 } // namespace hvx

@@ -6,20 +6,29 @@ namespace hvx {
 
 // FileDownloader on libcurl: follows redirects, treats an HTTP error status as a failure and
 // reports progress through libcurl's transfer-info callback. A connection that cannot be made
-// within `connectTimeoutMs`, or a transfer that moves no byte for `stallTimeoutS`, fails;
-// there is no limit on the whole time, so large files on slow lines still arrive.
+// within `connectTimeoutMs` fails, and so does a transfer whose speed stays below
+// `minBytesPerSecond` for `lowSpeedTimeS` seconds (a server that trickles or stalls). There is
+// no limit on the size or the whole time, so large files on slow lines still arrive; a disk
+// that fills up ends the download with the system's reason. Whatever the failure, the partial
+// file is removed.
 class CurlFileDownloader : public FileDownloader {
 public:
     static constexpr const char* kAgent = "Halvex 5 Updater";
+    static constexpr long kDefaultConnectTimeoutMs = 15000;
+    static constexpr long kDefaultLowSpeedTimeS = 60;
+    static constexpr long kDefaultMinBytesPerSecond = 1024;
 
-    explicit CurlFileDownloader(long connectTimeoutMs = 15000, long stallTimeoutS = 60);
+    explicit CurlFileDownloader(long connectTimeoutMs = kDefaultConnectTimeoutMs,
+                                long lowSpeedTimeS = kDefaultLowSpeedTimeS,
+                                long minBytesPerSecond = kDefaultMinBytesPerSecond);
 
     DownloadResult Download(const std::string& url, const std::string& filePath,
                             const Progress& progress, const std::atomic<bool>& cancel) override;
 
 private:
     long m_connectTimeoutMs;
-    long m_stallTimeoutS;
+    long m_lowSpeedTimeS;
+    long m_minBytesPerSecond;
 };
 
 } // namespace hvx

@@ -78,6 +78,9 @@ HttpOutcome CurlHttpTransport::Perform(const HttpRequest& request, const DataSin
     curl_easy_setopt(easy, CURLOPT_FAILONERROR, request.failOnHttpError ? 1L : 0L);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    if (request.maxBodyBytes > 0)
+        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
+                         static_cast<curl_off_t>(request.maxBodyBytes));
     if (request.post) {
         curl_easy_setopt(easy, CURLOPT_POST, 1L);
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.data());
@@ -100,6 +103,7 @@ HttpOutcome CurlHttpTransport::Perform(const HttpRequest& request, const DataSin
     if (code != CURLE_OK && !(code == CURLE_WRITE_ERROR && state.stoppedBySink)) {
         outcome.error = static_cast<std::uint32_t>(code);
         outcome.errorText = errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(code);
+        outcome.tooLarge = code == CURLE_FILESIZE_EXCEEDED;
     }
     // The buffer lives on this stack frame only.
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);

@@ -1,0 +1,274 @@
+// The Internet clients against a server that misbehaves on purpose (hostile_server.py): a body
+// that never ends, a Content-Length of 1 TiB, a trickle of 2 bytes a second. Each client runs
+// in its own process under an address-space limit and must end with a readable reason.
+#include "ChildProcess.h"
+#include "TempDir.h"
+#include "core/common/ManualTimerHost.h"
+#include "core/config/ProfileStore.h"
+#include "core/net/CHttpClient.h"
+#include "core/updater/CUpdaterController.h"
+#include "core/updater/ThreadWorkerLauncher.h"
+#include "platform/posix/CurlFileDownloader.h"
+#include "platform/posix/CurlHttpTransport.h"
+#include "platform/posix/PosixProcesses.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace hvx {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Address space the child clients may use. The monitor's client under an endless reply took
+// gigabytes before the reply limit; a healthy one stays far below this.
+constexpr int kClientLimitMb = 256;
+// HVX_Update is a Qt program: its libraries and thread arenas reserve more address space.
+constexpr int kUpdaterLimitKb = 1024 * 1024;
+
+class HostileServer {
+public:
+    HostileServer() {
+        m_process = std::make_unique<test::ChildProcess>(
+            std::vector<std::string>{"/usr/bin/python3",
+                                     HALVEX_TEST_DATA "/integration/net/hostile_server.py",
+                                     "--port-file", m_dir.File("port")},
+            std::vector<std::string>{}, m_dir.File("server.stderr"));
+        for (int i = 0; i < 1000 && m_port == 0; ++i) {
+            std::ifstream in(m_dir.File("port"));
+            if (!(in >> m_port))
+                std::this_thread::sleep_for(20ms);
+        }
+    }
+    bool Ready() const { return m_port > 0; }
+    std::string Url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(m_port) + path;
+    }
+
+private:
+    test::TempDir m_dir{"halvex-hostile"};
+    std::unique_ptr<test::ChildProcess> m_process;
+    int m_port = 0;
+};
+
+// Runs a shell command line to its end (bounded by `timeout`), returning its exit code and
+// its standard output as "key: value" lines.
+struct CommandResult {
+    int exitCode = -1;
+    std::map<std::string, std::string> fields;
+    std::string output;
+};
+
+CommandResult RunCommand(const std::string& command) {
+    CommandResult result;
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    if (!pipe)
+        return result;
+    char line[4096];
+    while (std::fgets(line, sizeof line, pipe.get()) != nullptr) {
+        result.output += line;
+        std::string text(line);
+        if (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        const auto colon = text.find(": ");
+        if (colon != std::string::npos)
+            result.fields[text.substr(0, colon)] = text.substr(colon + 2);
+    }
+    const int status = pclose(pipe.release());
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
+
+std::string Client() {
+    return "timeout -s KILL 60 " HALVEX_BIN_DIR "/hostile_client " + std::to_string(kClientLimitMb);
+}
+
+class HostileServerTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(server.Ready()); }
+    HostileServer server;
+    test::TempDir dir{"halvex-hostile-test"};
+};
+
+TEST_F(HostileServerTest, MonitorClientRefusesEndlessAndHugeRepliesAndKeepsThePreviousOne) {
+    for (const char* mode : {"endless", "huge"}) {
+        SCOPED_TRACE(mode);
+        auto r = RunCommand(Client() + " fetch " + server.Url("/small/x") + " " +
+                            server.Url(std::string("/") + mode + "/x"));
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_EQ(r.fields["first"], "VERSION=200601230");
+        EXPECT_EQ(r.fields["hostile"], "null");
+        EXPECT_EQ(r.fields["error"], std::to_string(CHttpClient::kReplyTooLarge) + " " +
+                                         CHttpClient::kReplyTooLargeText);
+        EXPECT_EQ(r.fields["kept"], "VERSION=200601230");
+        std::printf("[ figures  ] %s reply: peak resident memory %s kB\n", mode,
+                    r.fields["peak_kb"].c_str());
+    }
+}
+
+TEST_F(HostileServerTest, ReplyOfExactlyTheLimitIsTakenOneByteMoreIsNot) {
+    CurlHttpTransport transport;
+    CHttpClient http(transport);
+    const std::size_t limit = CHttpClient::kMaxReplyBytes;
+    for (const char* mode : {"/sized/", "/sized-nolength/"}) {
+        SCOPED_TRACE(mode);
+        const char* body = http.Fetch(server.Url(mode + std::to_string(limit)).c_str());
+        ASSERT_NE(body, nullptr) << http.LastErrorText();
+        EXPECT_EQ(std::strlen(body), limit);
+        EXPECT_EQ(http.Fetch(server.Url(mode + std::to_string(limit + 1)).c_str()), nullptr);
+        EXPECT_EQ(http.LastError(), CHttpClient::kReplyTooLarge);
+        EXPECT_EQ(std::strlen(body), limit); // the previous body is kept
+    }
+}
+
+TEST_F(HostileServerTest, TricklingDownloadGivesUpAndRemovesItsPartialFile) {
+    const std::string file = dir.File("big.bin");
+    const auto start = std::chrono::steady_clock::now();
+    // A window of 3 s instead of the program's 60 s keeps the test short.
+    auto r = RunCommand(Client() + " download " + server.Url("/trickle/big.bin") + " " + file +
+                        " 3 1024");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.fields["code"], std::to_string(28)) << r.output; // operation timed out
+    EXPECT_NE(r.fields["text"].find("too slow"), std::string::npos) << r.output;
+    EXPECT_EQ(r.fields["file"], "absent");
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
+}
+
+// Runs `inner` in a private mount namespace with a tmpfs of `sizeKb` mounted on `mountPoint`,
+// so a full disk can be had without touching the machine's file systems.
+std::string OnSmallDisk(const std::string& mountPoint, int sizeKb, const std::string& inner) {
+    return "unshare -m --propagation private sh -c 'mount -t tmpfs -o size=" +
+           std::to_string(sizeKb) + "k tmpfs \"" + mountPoint + "\" && " + inner + "'";
+}
+
+TEST_F(HostileServerTest, DownloadOntoAFullDiskGivesUpWithTheSystemsReason) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "mounting a small file system needs root";
+    fs::create_directories(dir.File("disk"));
+    const std::string file = dir.File("disk") + "/big.bin";
+    for (const char* mode : {"endless", "huge"}) {
+        SCOPED_TRACE(mode);
+        auto r = RunCommand(OnSmallDisk(dir.File("disk"), 2048,
+                                        Client() + " download " +
+                                            server.Url(std::string("/") + mode + "/big.bin") + " " +
+                                            file + " 60 1024"));
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_EQ(r.fields["code"], "23") << r.output; // write error
+        EXPECT_EQ(r.fields["text"], "cannot write " + file + ": No space left on device");
+        EXPECT_EQ(r.fields["file"], "absent");
+    }
+}
+
+// The updater's controller with the real transport and downloader.
+class RecordingUpdaterView : public UpdaterView {
+public:
+    void SetStatusText(const std::string& text) override {
+        std::lock_guard lock(m_mutex);
+        m_status.push_back(text);
+    }
+    void SetFileNameText(const std::string& text) override {
+        std::lock_guard lock(m_mutex);
+        m_fileNames.push_back(text);
+    }
+    void UpdateProgress(const std::string&, int, const std::string&) override {}
+    void PostToUi(std::function<void()> task) override {
+        std::lock_guard lock(m_mutex);
+        m_posted = std::move(task);
+    }
+    void ShowThreadError() override {}
+    void Quit() override {}
+    bool WaitForPost(std::chrono::milliseconds timeout) {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < end) {
+            {
+                std::lock_guard lock(m_mutex);
+                if (m_posted)
+                    return true;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    }
+    std::vector<std::string> Status() {
+        std::lock_guard lock(m_mutex);
+        return m_status;
+    }
+    std::vector<std::string> FileNames() {
+        std::lock_guard lock(m_mutex);
+        return m_fileNames;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::string> m_status, m_fileNames;
+    std::function<void()> m_posted;
+};
+
+TEST_F(HostileServerTest, UpdaterRefusesAnEndlessOrHugeUpdateList) {
+    for (const char* mode : {"endless", "huge"}) {
+        SCOPED_TRACE(mode);
+        const std::string install = dir.File(mode) + "/";
+        fs::create_directories(install);
+        ServiceAddresses addresses;
+        addresses.SetUpdateBase(server.Url(std::string("/") + mode));
+        CurlHttpTransport transport;
+        CurlFileDownloader downloader;
+        PosixProcesses processes;
+        ManualTimerHost timers;
+        RecordingUpdaterView view;
+        CUpdaterController controller(install, addresses, transport, downloader, processes, timers,
+                                      view, std::make_unique<ThreadWorkerLauncher>());
+        controller.Start();
+        timers.Advance(CUpdaterController::kCheckDelayMs);
+        ASSERT_TRUE(view.WaitForPost(40s)) << "the update pass did not end";
+        EXPECT_EQ(view.FileNames(), std::vector<std::string>{"Internet connection error."});
+        EXPECT_EQ(view.Status(), std::vector<std::string>{CUpdaterController::kListTooLargeText});
+    }
+}
+
+// HVX_Update itself, under `ulimit -v`, against an endless list and an endless download onto
+// a disk of 4 MB: it ends on its own with exit code 0 and leaves no partial file.
+TEST_F(HostileServerTest, UpdaterProgramStaysWithinItsMemoryAndEnds) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "mounting a small file system needs root";
+    for (const char* mode : {"endless", "huge", "dl-endless"}) {
+        SCOPED_TRACE(mode);
+        const std::string install = dir.File(std::string("install-") + mode);
+        fs::create_directories(install);
+        const std::string listing = dir.File(std::string("listing-") + mode);
+        // Prepared outside the small disk, copied onto it inside the namespace.
+        const std::string stage = dir.File(std::string("stage-") + mode);
+        fs::create_directories(stage);
+        fs::copy_file(HALVEX_BIN_DIR "/HVX_Update", stage + "/HVX_Update");
+        ASSERT_TRUE(WriteProfileString("Halvex", "VERSION", "200601230", stage + "/Halvex5.ini"));
+        ASSERT_TRUE(WriteProfileString("Halvex", "UPDATE_URL", server.Url(std::string("/") + mode),
+                                       stage + "/Halvex5.ini"));
+        const auto start = std::chrono::steady_clock::now();
+        const std::string run = "cp -a \"" + stage + "/.\" \"" + install + "/\" && (ulimit -v " +
+                                std::to_string(kUpdaterLimitKb) +
+                                " && QT_QPA_PLATFORM=offscreen timeout -s KILL 90 \"" + install +
+                                "/HVX_Update\" 2>/dev/null); rc=$?; ls -A \"" + install +
+                                "\" > \"" + listing + "\"; exit $rc";
+        // The program itself and 4 MB for the download.
+        const int diskKb =
+            static_cast<int>(fs::file_size(HALVEX_BIN_DIR "/HVX_Update") / 1024) + 4096;
+        auto r = RunCommand(OnSmallDisk(install, diskKb, run));
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 60s);
+        EXPECT_EQ(test::TempDir::Read(listing), "HVX_Update\nHalvex5.ini\n");
+    }
+}
+
+} // namespace
+} // namespace hvx
