@@ -174,8 +174,8 @@ std::string ReadProfileString(std::string_view section, std::string_view key, st
     return CutToBuffer(result, bufferSize);
 }
 
-bool WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
-                        const std::string& path) {
+bool ApplyProfileWrite(std::string& text, std::string_view section, std::string_view key,
+                       std::string_view value, bool raw) {
     section = Trim(section);
     key = Trim(key);
     if (section.empty() || key.empty() || HasLineBreakOrNul(section) || HasLineBreakOrNul(key) ||
@@ -183,18 +183,11 @@ bool WriteProfileString(std::string_view section, std::string_view key, std::str
         key.find('=') != std::string_view::npos || key.front() == '[')
         return false;
 
-    std::error_code ec;
-    std::string text;
-    if (auto existing = ReadFileBytes(path)) {
-        text = std::move(*existing);
-    } else if (std::filesystem::exists(path, ec) || ec) {
-        return false; // there is a file, but we cannot read it: never overwrite it blindly
-    }
-
     const std::vector<RawLine> lines = SplitKeepingEnds(text);
     const Location loc = Find(lines, section, key);
     const std::string_view eol = LineEndOf(lines);
-    const std::string keyLine = std::string(key) + "=" + EncodeValue(value);
+    const std::string keyLine =
+        std::string(key) + "=" + (raw ? std::string(value) : EncodeValue(value));
 
     std::string out;
     out.reserve(text.size() + keyLine.size() + section.size() + 8);
@@ -234,7 +227,32 @@ bool WriteProfileString(std::string_view section, std::string_view key, std::str
         out += keyLine;
         out += eol;
     }
-    return ReplaceFileContents(path, out);
+    text = std::move(out);
+    return true;
+}
+
+std::string ReadProfileStringFromText(std::string_view text, std::string_view section,
+                                      std::string_view key, std::string_view def) {
+    std::string_view result = def;
+    const std::vector<RawLine> lines = SplitKeepingEnds(text);
+    const Location loc = Find(lines, Trim(section), Trim(key));
+    if (loc.keyLine)
+        result = UnquoteValue(ParseKeyLine(lines[*loc.keyLine].body)->rawValue);
+    return std::string(result.substr(0, result.find('\0')));
+}
+
+bool WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
+                        const std::string& path) {
+    std::error_code ec;
+    std::string text;
+    if (auto existing = ReadFileBytes(path)) {
+        text = std::move(*existing);
+    } else if (std::filesystem::exists(path, ec) || ec) {
+        return false; // there is a file, but we cannot read it: never overwrite it blindly
+    }
+    if (!ApplyProfileWrite(text, section, key, value, false))
+        return false;
+    return ReplaceFileContents(path, text);
 }
 
 bool IsProfileFlagOn(std::string_view value) {

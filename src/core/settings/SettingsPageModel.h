@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace hvx {
+
+// What a page has to tell the user after reading or writing its files: problems (a file
+// that could not be read or written, with the reason) and notes (a file that changed on
+// disk while the sheet was open).
+struct SettingsReport {
+    std::vector<std::string> problems;
+    std::vector<std::string> notes;
+
+    bool Empty() const { return problems.empty() && notes.empty(); }
+    void Append(const SettingsReport& other) {
+        problems.insert(problems.end(), other.problems.begin(), other.problems.end());
+        notes.insert(notes.end(), other.notes.begin(), other.notes.end());
+    }
+};
+
+// The model behind one page of the settings sheet: it reads its files when the sheet
+// opens and writes them when the sheet closes, whichever way it is closed. When a file
+// changed on disk after Load (a hand edit made while the sheet was open), Save writes only
+// the values the user changed on the page, so the hand edit survives.
+class SettingsPageModel {
+public:
+    virtual ~SettingsPageModel() = default;
+    virtual SettingsReport Load() = 0;
+    virtual SettingsReport Save() = 0;
+};
+
+} // namespace hvx
