@@ -79,11 +79,16 @@ std::string GetConfDirective(const std::string& path, std::string_view key, File
 }
 
 FileError SetConfDirective(const std::string& path, std::string_view key, std::string_view value) {
+    return SetConfDirective(path, key, key, value);
+}
+
+FileError SetConfDirective(const std::string& path, std::string_view readKey,
+                           std::string_view writeKey, std::string_view value) {
     std::string bytes;
     if (const FileError e = ReadSettingsFile(path, bytes); e != FileError::None)
         return e;
     std::vector<std::string> lines = SplitTextLines(bytes);
-    if (!SetConfDirectiveInLines(lines, key, key, value))
+    if (!SetConfDirectiveInLines(lines, readKey, writeKey, value))
         return FileError::None;
     return ReplaceSettingsFile(path, JoinTextLines(lines));
 }

@@ -39,5 +39,9 @@ std::string GetConfDirective(const std::string& path, std::string_view key,
 // Rewrites the first line of `key` in the file at `path`. A file that cannot be read is
 // not written; a key that stands on no line leaves the file untouched.
 FileError SetConfDirective(const std::string& path, std::string_view key, std::string_view value);
+// The same with the line found by `readKey` and written with `writeKey` (the AddType
+// directives are read without their final blank and written with it).
+FileError SetConfDirective(const std::string& path, std::string_view readKey,
+                           std::string_view writeKey, std::string_view value);
 
 } // namespace hvx
