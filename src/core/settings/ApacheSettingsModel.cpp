@@ -57,6 +57,7 @@ SettingsReport ApacheSettingsModel::Save() {
         }
         const std::vector<std::string> before = SplitTextLines(bytes);
         std::vector<std::string> lines = before;
+        std::vector<std::size_t> written;
         for (std::size_t i = 0; i < kCount; ++i) {
             const ApacheDirective& d = kDirectives[i];
             if (d.file != static_cast<int>(f))
@@ -69,12 +70,19 @@ SettingsReport ApacheSettingsModel::Save() {
             if (m_current[i] == m_loaded[i] && onDisk != m_loaded[i])
                 continue; // changed by hand while the sheet was open: theirs stands
             SetConfDirectiveInLines(lines, d.readKey, d.writeKey, m_current[i]);
+            written.push_back(i);
         }
-        if (lines == before)
-            continue;
-        if (const FileError e = ReplaceSettingsFile(m_paths[f], JoinTextLines(lines));
-            e != FileError::None)
-            report.problems.push_back(FileProblem(m_paths[f], e));
+        if (lines != before) {
+            if (const FileError e = ReplaceSettingsFile(m_paths[f], JoinTextLines(lines));
+                e != FileError::None) {
+                report.problems.push_back(FileProblem(m_paths[f], e));
+                continue;
+            }
+        }
+        // What is on disk now is what a later save (the syntax test saves before the
+        // sheet closes) compares against.
+        for (std::size_t i : written)
+            m_loaded[i] = m_current[i];
     }
     return report;
 }
