@@ -60,7 +60,7 @@ COptionMain::COptionMain(SettingsSheetModel& model, const LangModule& texts, Set
     m_ok->setDefault(true);
     row->addWidget(m_ok);
     outer->addLayout(row);
-    resize(640, 600);
+    resize(760, 600);
 
     connect(m_ok, &QPushButton::clicked, this, &COptionMain::OnOk);
     connect(m_tabs, &QTabWidget::currentChanged, this, &COptionMain::OnPageChanged);

@@ -88,8 +88,9 @@ COptionPage2::COptionPage2(DdnsSettingsModel& model, const LangModule& texts, Sh
     halvexnet->addWidget(new QLabel(DialogText(texts, kDialog, "label.1016")), 2, 0);
     m_title = Edit(this, "1016");
     halvexnet->addWidget(m_title, 2, 1, 1, 2);
-    account("group.dnipnet", "1017", "1018", "1004", kDnipSignUpUrl, &m_dnipUserId,
-            &m_dnipUserPass);
+    QGridLayout* dnipnet = account("group.dnipnet", "1017", "1018", "1004", kDnipSignUpUrl,
+                                   &m_dnipUserId, &m_dnipUserPass);
+    AlignLabelColumns({halvexnet, dnipnet});
     outer->addStretch(1);
 }
 

@@ -60,7 +60,6 @@ COptionPage3::COptionPage3(ApacheSettingsModel& model, const LangModule& texts, 
     auto group = [&](const char* key) {
         auto* g = new QGroupBox(DialogText(texts, kDialog, key), this);
         auto* grid = new QGridLayout(g);
-        grid->setColumnMinimumWidth(0, 110);
         grid->setColumnStretch(1, 1);
         outer->addWidget(g);
         return std::pair{g, grid};
@@ -98,6 +97,8 @@ COptionPage3::COptionPage3(ApacheSettingsModel& model, const LangModule& texts, 
     modGrid->addWidget(label(1027, mod), 1, 0);
     modGrid->addWidget(edit(M::kModAddType, mod), 1, 1, 1, 2);
 
+    AlignLabelColumns({basicGrid, dirsGrid, cgiGrid, modGrid});
+
     auto* bottom = new QHBoxLayout;
     auto* buttons = new QVBoxLayout;
     CHoverButton* confDir = button("1003", this);
@@ -130,8 +131,10 @@ COptionPage3::COptionPage3(ApacheSettingsModel& model, const LangModule& texts, 
 COptionPage3::~COptionPage3() = default;
 
 void COptionPage3::ShowValues() {
-    for (std::size_t i = 0; i < m_edits.size(); ++i)
+    for (std::size_t i = 0; i < m_edits.size(); ++i) {
         m_edits[i]->setText(QString::fromStdString(m_model.Current()[i]));
+        m_edits[i]->setCursorPosition(0); // long paths show their beginning
+    }
 }
 
 void COptionPage3::TakeValues() {

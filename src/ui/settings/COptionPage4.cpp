@@ -43,8 +43,8 @@ COptionPage4::COptionPage4(PhpSettingsModel& model, const LangModule& texts, Set
     auto* columns = new QHBoxLayout;
     auto* left = new QVBoxLayout;
     auto* right = new QVBoxLayout;
-    columns->addLayout(left, 3);
-    columns->addLayout(right, 2);
+    columns->addLayout(left, 1);
+    columns->addLayout(right, 1);
     outer->addLayout(columns);
 
     auto addRow = [&](QGridLayout* grid, QWidget* owner, const char* key) {
@@ -105,6 +105,8 @@ COptionPage4::COptionPage4(PhpSettingsModel& model, const LangModule& texts, Set
     mailGrid->addWidget(m_smtpPreset, smtpRow + 1, 1);
     addRow(mailGrid, mail, "sendmail_from");
     right->addStretch(1);
+    AlignLabelColumns({dataGrid, pathsGrid});
+    AlignLabelColumns({limitsGrid, mailGrid});
 
     auto* buttons = new QHBoxLayout;
     for (const char* id : {"1003", "1004", "1005"}) {
@@ -136,8 +138,10 @@ COptionPage4::COptionPage4(PhpSettingsModel& model, const LangModule& texts, Set
 }
 
 void COptionPage4::ShowValues() {
-    for (std::size_t i = 0; i < kPhpSettingCount; ++i)
+    for (std::size_t i = 0; i < kPhpSettingCount; ++i) {
         m_edits[i]->setText(QString::fromStdString(m_model.Current()[i]));
+        m_edits[i]->setCursorPosition(0); // long paths show their beginning
+    }
 }
 
 void COptionPage4::TakeValues() {

@@ -2,6 +2,9 @@
 
 #include "core/lang/LangModule.h"
 
+#include <QGridLayout>
+#include <QWidget>
+
 namespace hvx {
 
 QString DialogText(const LangModule& texts, unsigned dialogId, const char* key) {
@@ -24,6 +27,19 @@ QString QuotedChoice(const QString& path) {
     QString p = path;
     p.replace(QLatin1Char('\\'), QLatin1Char('/'));
     return QLatin1Char('"') + p + QLatin1Char('"');
+}
+
+void AlignLabelColumns(std::initializer_list<QGridLayout*> grids) {
+    int width = 0;
+    for (QGridLayout* grid : grids) {
+        for (int row = 0; row < grid->rowCount(); ++row) {
+            QLayoutItem* item = grid->itemAtPosition(row, 0);
+            if (item && item->widget())
+                width = qMax(width, item->widget()->sizeHint().width());
+        }
+    }
+    for (QGridLayout* grid : grids)
+        grid->setColumnMinimumWidth(0, width);
 }
 
 } // namespace hvx

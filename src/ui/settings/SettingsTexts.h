@@ -2,6 +2,10 @@
 
 #include <QString>
 
+#include <initializer_list>
+
+class QGridLayout;
+
 namespace hvx {
 
 class LangModule;
@@ -14,5 +18,9 @@ QString StringText(const LangModule& texts, unsigned id);
 // What a folder or file chooser gives a page: the path with forward slashes between
 // double quotes, or empty when nothing was chosen.
 QString QuotedChoice(const QString& path);
+
+// Gives the label column (0) of several grids one width, the widest label's, so that the
+// fields of stacked groups line up.
+void AlignLabelColumns(std::initializer_list<QGridLayout*> grids);
 
 } // namespace hvx
