@@ -33,7 +33,7 @@ SettingsReport PhpSettingsModel::Save() {
     for (std::size_t i : kPhpSaveOrder) {
         const PhpSetting& s = kPhpSettings[i];
         edits.push_back({s.section, s.key, m_loaded[i], m_current[i],
-                         PhpIniWrittenValue(s, m_current[i]), true});
+                         PhpIniWrittenValue(s, m_current[i]), true, false});
     }
     if (const FileError e = SaveProfileEdits(m_phpIni, edits, false); e != FileError::None)
         report.problems.push_back(FileProblem(m_phpIni, e));

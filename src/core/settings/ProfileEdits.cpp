@@ -21,6 +21,9 @@ FileError SaveProfileEdits(const std::string& path, const std::vector<ProfileEdi
     for (const ProfileEdit& e : edits) {
         const std::string onDisk =
             ReadProfileStringFromText(text, e.section, e.key, std::string_view(e.loaded));
+        if (!e.addEmptyWhenMissing && e.current.empty() &&
+            ReadProfileStringFromText(text, e.section, e.key, "\x01") == "\x01")
+            continue;
         const bool userChanged = e.current != e.loaded;
         if (!userChanged && onDisk != e.loaded)
             continue; // changed by hand while the sheet was open: theirs stands

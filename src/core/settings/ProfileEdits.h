@@ -16,6 +16,9 @@ struct ProfileEdit {
     std::string current;                // what the page holds now
     std::optional<std::string> written; // the value to write, when not `current`
     bool raw = false; // write the value exactly as given (PHP.INI), without protective quotes
+    // False: a key missing from the file is not added while its value is empty (an empty
+    // PHP.INI value would replace PHP's own default, memory_limit= means no memory at all).
+    bool addEmptyWhenMissing = true;
 };
 
 // Reads several keys whole (no length cut) from one profile text; missing keys read as

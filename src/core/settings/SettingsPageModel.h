@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -13,9 +14,17 @@ struct SettingsReport {
     std::vector<std::string> notes;
 
     bool Empty() const { return problems.empty() && notes.empty(); }
+    // Adds the other report's lines; a line already present (three pages share
+    // Halvex5.ini) is told once.
     void Append(const SettingsReport& other) {
-        problems.insert(problems.end(), other.problems.begin(), other.problems.end());
-        notes.insert(notes.end(), other.notes.begin(), other.notes.end());
+        for (const std::string& p : other.problems) {
+            if (std::find(problems.begin(), problems.end(), p) == problems.end())
+                problems.push_back(p);
+        }
+        for (const std::string& n : other.notes) {
+            if (std::find(notes.begin(), notes.end(), n) == notes.end())
+                notes.push_back(n);
+        }
     }
 };
 

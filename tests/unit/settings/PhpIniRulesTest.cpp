@@ -81,8 +81,8 @@ TEST(PhpIniRules, ProfileRulesOnRealFiles) {
     } cases[] = {
         {"blanks and quotes around a path", "[PHP]\ninclude_path  =  \"/usr/share/php\"  \n",
          "include_path", "/usr/share/php", nullptr, "\ninclude_path=\"/usr/share/php\"\n"},
-        {"missing path key added with two quotes", "[PHP]\nX=1\n", "doc_root", "", nullptr,
-         "[PHP]\nX=1\n"},
+        {"missing key typed on the page is added", "[PHP]\nX=1\n", "doc_root", "", "/srv",
+         "[PHP]\nX=1\ndoc_root=\"/srv\"\n"},
         {"commented line neither read nor changed", "[PHP]\n;memory_limit = 1G\n", "memory_limit",
          "", "64M", ";memory_limit = 1G\n"},
         {"quoted plain value loses its quotes", "[PHP]\ndefault_charset = \"UTF-8\"\n",
@@ -93,8 +93,7 @@ TEST(PhpIniRules, ProfileRulesOnRealFiles) {
          "include_path", std::string(300, 'p'), nullptr,
          "include_path=\"" + std::string(300, 'p') + "\"\n"},
         {"key of another section is not this one", "[Other]\nSMTP = x\n[mail function]\n", "SMTP",
-         "", "mail.example",
-         "[Other]\nSMTP = x\n[mail function]\nsendmail_from=\nSMTP=mail.example\n"},
+         "", "mail.example", "[Other]\nSMTP = x\n[mail function]\nSMTP=mail.example\n"},
     };
     for (const Case& c : cases) {
         test::TempDir dir;
@@ -107,10 +106,22 @@ TEST(PhpIniRules, ProfileRulesOnRealFiles) {
         EXPECT_TRUE(model.Save().Empty()) << c.name;
         const std::string after = test::TempDir::Read(ini);
         EXPECT_NE(after.find(c.afterContains), std::string::npos) << c.name << ":\n" << after;
-        // Every one of the nineteen keys now stands in its section, paths quoted.
-        EXPECT_NE(after.find("doc_root="), std::string::npos) << c.name;
-        EXPECT_NE(after.find("session.save_path=\""), std::string::npos) << c.name;
+        // A key missing from the file and left empty is not added: an empty value would
+        // replace PHP's own default.
+        EXPECT_EQ(after.find("session.save_path="), std::string::npos) << c.name;
     }
+}
+
+TEST(PhpIniRules, EmptyValuesAreWrittenOnlyOverKeysThatExist) {
+    test::TempDir dir;
+    const std::string ini =
+        dir.Write("Server/PHP4/PHP.INI", "[PHP]\ndoc_root = /srv\nmemory_limit = 8M\n");
+    PhpSettingsModel model(dir.Path());
+    model.Load();
+    model.Value("doc_root") = "";
+    model.Value("memory_limit") = "";
+    model.Save();
+    EXPECT_EQ(test::TempDir::Read(ini), "[PHP]\ndoc_root=\"\"\nmemory_limit=\n");
 }
 
 TEST(PhpIniRules, AMissingPhpIniIsNeitherCreatedNorWritten) {
