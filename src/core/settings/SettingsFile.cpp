@@ -61,10 +61,14 @@ FileError ReadSettingsFile(const std::string& path, std::string& bytes) {
         return FileError::NotFound;
     if (!fs::is_regular_file(status))
         return FileError::NotAFile;
+    if (const auto size = fs::file_size(path, ec); !ec && size > kMaxSettingsFileBytes)
+        return FileError::TooLarge;
     errno = 0;
     auto read = ReadFileBytes(path);
     if (!read)
         return errno != 0 ? FromErrno(errno) : FileError::Other;
+    if (read->size() > kMaxSettingsFileBytes)
+        return FileError::TooLarge;
     bytes = std::move(*read);
     return FileError::None;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,11 @@ enum class FileError {
 
 // "not found", "permission denied", "disk full"...; empty for None.
 std::string_view FileErrorText(FileError error);
+
+// Configuration files above this size are not edited (TooLarge): no real httpd.conf,
+// PHP.INI or my.cnf comes near it, and reading and rewriting such a file would hold the
+// sheet for seconds.
+inline constexpr std::size_t kMaxSettingsFileBytes = 16u << 20;
 
 // Reads a whole file.
 FileError ReadSettingsFile(const std::string& path, std::string& bytes);

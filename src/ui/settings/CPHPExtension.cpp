@@ -1,6 +1,5 @@
 #include "ui/settings/CPHPExtension.h"
 
-#include "core/common/TextFile.h"
 #include "core/config/InstallLayout.h"
 #include "core/lang/LanguageStartup.h"
 #include "core/settings/PhpExtensions.h"
@@ -65,7 +64,9 @@ CPHPExtension::CPHPExtension(SettingsDeps& deps, const LangModule& texts,
 
 void CPHPExtension::FillExtensionList() {
     m_list->clear();
-    const std::string ini = ReadFileBytes(m_phpIni).value_or(std::string{});
+    // An unreadable PHP.INI shows every module unchecked; "Update" then tells why.
+    std::string ini;
+    ReadSettingsFile(m_phpIni, ini);
     for (const std::string& name :
          ListExtensionFiles(FormatPath(fmt::kPhpExtensionsDir, m_deps.installDir))) {
         auto* item = new QTreeWidgetItem(m_list, {QString::fromStdString(name)});

@@ -196,6 +196,27 @@ TEST(SettingsSheetModel, FilesThatCannotBeReadAreReportedAndNeverWritten) {
     EXPECT_NE(saved.problems[0].find("autostart"), std::string::npos);
 }
 
+TEST(SettingsSheetModel, OversizedFilesAreToldAndLeftAlone) {
+    test::SettingsFiles f;
+    std::string huge(kMaxSettingsFileBytes + 1, '#');
+    huge.back() = '\n';
+    const std::string php = "[PHP]\nmemory_limit=8M\n" + huge;
+    f.dir.Write("Server/PHP4/PHP.INI", php);
+    f.dir.Write("Server/MySQL/my.cnf", std::string(MySqlSettingsModel::kMaxMyCnfBytes + 2, '\n'));
+    test::RecordingAutostart autostart;
+    SettingsSheetModel sheet(f.Install(), autostart, "Halvex 5");
+    const SettingsReport loaded = sheet.Load();
+    ASSERT_EQ(loaded.problems.size(), 2u);
+    EXPECT_NE(loaded.problems[0].find("PHP.INI: too large"), std::string::npos);
+    EXPECT_NE(loaded.problems[1].find("my.cnf: too large"), std::string::npos);
+    EXPECT_FALSE(sheet.MySql().MyCnfEditable());
+    sheet.Php().Value("memory_limit") = "16M";
+    sheet.MySql().Current().myCnf = "typed";
+    EXPECT_TRUE(sheet.Save().Empty());
+    EXPECT_EQ(std::filesystem::file_size(f.PhpIni()), php.size());
+    EXPECT_EQ(std::filesystem::file_size(f.MyCnf()), MySqlSettingsModel::kMaxMyCnfBytes + 2);
+}
+
 TEST(SettingsSheetModel, ALargeHttpdConfIsEditedInOnePass) {
     test::SettingsFiles f;
     std::string big = test::kHttpdConf;
