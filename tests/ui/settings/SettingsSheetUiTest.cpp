@@ -170,6 +170,22 @@ TEST_F(SettingsSheetUi, AMissingPortProbeIsToldAndTheSheetStaysOpen) {
     EXPECT_TRUE(ui.processes.started.empty());
 }
 
+TEST_F(SettingsSheetUi, PortProbeStartsAndTheSheetClosesTakingThePageOver) {
+    files.dir.Write("PortProbe", "");
+    ui.processes.winExecResult = 33;
+    Open();
+    sheet->Tabs()->setCurrentIndex(2);
+    Type(Find<QLineEdit>(2, "edit1022"), "probe.example");
+    QTest::mouseClick(Find<CHoverButton>(2, "button1005"), Qt::LeftButton);
+    EXPECT_EQ(ui.processes.started,
+              (std::vector<std::string>{"\"" + files.Install() + "PortProbe.exe\""}));
+    EXPECT_TRUE(sheet->QuitRequested());
+    EXPECT_FALSE(sheet->isVisible());
+    sheet.reset();
+    model.Save();
+    EXPECT_EQ(GetConfDirective(files.Httpd(), "ServerName"), "probe.example");
+}
+
 TEST_F(SettingsSheetUi, EnglishTexts) {
     const auto english =
         LangModule::Load(std::string(HALVEX_SOURCE_DIR) + "/bundle/lang/LANG_EN.lng");

@@ -35,12 +35,13 @@ public:
     }
     unsigned WinExec(const std::string& commandLine, bool) override {
         started.push_back(commandLine);
-        return 2;
+        return winExecResult;
     }
     bool IsProcessAlive(int) override { return false; }
     bool ListProcesses(std::vector<ProcessEntry>&) override { return true; }
     void Sleep(unsigned) override {}
     std::vector<std::string> started;
+    unsigned winExecResult = 2;
 };
 
 class FixedClock : public Clock {
