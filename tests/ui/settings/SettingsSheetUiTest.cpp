@@ -8,6 +8,7 @@
 #include "core/settings/ConfDirective.h"
 #include "core/settings/SettingsSheetModel.h"
 #include "ui/settings/SettingsPage.h"
+#include "ui/settings/SettingsTexts.h"
 #include "ui/toolkit/CFlatComboBox.h"
 #include "ui/toolkit/CHoverButton.h"
 
@@ -184,6 +185,17 @@ TEST_F(SettingsSheetUi, PortProbeStartsAndTheSheetClosesTakingThePageOver) {
     sheet.reset();
     model.Save();
     EXPECT_EQ(GetConfDirective(files.Httpd(), "ServerName"), "probe.example");
+}
+
+TEST(SettingsChoosers, ChosenPathsBecomeQuotedForwardSlashValues) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"", ""},                                 // cancelled: the field stays
+        {"/", "\"/\""},                           // a root folder
+        {"/srv/my htdocs", "\"/srv/my htdocs\""}, // blanks kept inside the quotes
+        {"C:\\web\\php4apache.so", "\"C:/web/php4apache.so\""},
+    };
+    for (const auto& [chosen, value] : cases)
+        EXPECT_EQ(QuotedChoice(QString::fromUtf8(chosen)), QString::fromUtf8(value)) << chosen;
 }
 
 TEST_F(SettingsSheetUi, EnglishTexts) {
