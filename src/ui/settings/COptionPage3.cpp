@@ -3,6 +3,7 @@
 #include "core/config/InstallLayout.h"
 #include "core/settings/ApacheSettingsModel.h"
 #include "core/settings/ApacheSyntaxTest.h"
+#include "core/settings/PortProbe.h"
 #include "core/settings/SettingsDeps.h"
 #include "core/system/Processes.h"
 #include "core/system/Shell.h"
@@ -11,7 +12,6 @@
 #include "ui/toolkit/CHoverButton.h"
 
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -214,25 +214,10 @@ void COptionPage3::PollSyntaxTest() {
 
 void COptionPage3::CheckExternalAccess() {
     TakeValues();
-    const std::string probe = m_deps.installDir + "PortProbe";
-    const bool present = QFileInfo::exists(QString::fromStdString(probe)) ||
-                         QFileInfo::exists(QString::fromStdString(probe + ".exe"));
-    QtMessageSink messages(window());
-    const std::string caption = StringText(m_texts, 104).toStdString();
-    if (!present) {
-        messages.ShowMessage(caption,
-                             "The external access check needs the Port Probe program, which is "
-                             "not installed:\n" +
-                                 probe + "\n\nHalvex keeps running.",
-                             MessageIcon::Exclamation);
-        return;
-    }
-    const unsigned rc = m_deps.processes.WinExec("\"" + probe + ".exe\"", true);
-    if (rc <= 31) {
-        messages.ShowMessage(caption,
-                             probe + ": cannot be started (error " + std::to_string(rc) +
-                                 ")\n\nHalvex keeps running.",
-                             MessageIcon::Exclamation);
+    const PortProbeStart probe = StartPortProbe(m_deps.processes, m_deps.installDir);
+    if (!probe.started) {
+        QtMessageSink(window()).ShowMessage(StringText(m_texts, 104).toStdString(), probe.problem,
+                                            MessageIcon::Exclamation);
         return;
     }
     emit quitRequested();
