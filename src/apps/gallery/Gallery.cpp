@@ -1,4 +1,5 @@
 #include "Gallery.h"
+#include "SettingsSheets.h"
 
 #include "core/common/ManualTimerHost.h"
 #include "ui/toolkit/CFlatComboBox.h"
@@ -374,6 +375,17 @@ int RenderGallery(const QString& outDir) {
         if (img.isNull() || !img.save(QDir(outDir).filePath(name)))
             return -1;
         ++written;
+    }
+    // The settings sheets need a real install directory to show real values.
+    const QByteArray installDir = qgetenv("HALVEX_GALLERY_INSTALL_DIR");
+    if (!installDir.isEmpty()) {
+        std::string dir = installDir.toStdString();
+        if (dir.back() != '/')
+            dir += '/';
+        const int n = RenderSettingsSheets(outDir, dir);
+        if (n < 0)
+            return -1;
+        written += n;
     }
     return written;
 }

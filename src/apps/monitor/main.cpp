@@ -1,5 +1,6 @@
 #include "core/app/CMonitorApp.h"
 #include "core/servers/CServerControl.h"
+#include "platform/posix/DesktopAutostart.h"
 #include "platform/posix/PosixFileReplacer.h"
 #include "platform/posix/PosixServerPlatform.h"
 #include "ui/app/QtMonitorAppHost.h"
@@ -24,6 +25,8 @@ int main(int argc, char* argv[]) {
     hvx::CServerControl::StartStatusTimer(statusTimer);
 
     hvx::QtMonitorAppHost host;
+    hvx::DesktopAutostart autostart;
+    host.SetSettingsServices(&servers.Processes(), &servers.Shell(), &autostart);
     hvx::CMonitorApp monitor;
     return monitor.Run(host);
 }

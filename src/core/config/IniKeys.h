@@ -33,4 +33,29 @@ inline constexpr const char* kUpdaterDefaultVersion = "000000000";
 inline constexpr const char* kDefaultMysqlOptions = "--language=korean --skip-innodb --skip-bdb";
 inline constexpr const char* kDefaultDdnsAutoTime = "60";
 
+// A key with its section and the value a missing key reads as, so that no reader can pair
+// a key with the wrong section or default.
+struct IniKey {
+    const char* section;
+    const char* name;
+    const char* fallback;
+};
+
+inline constexpr IniKey kKeyAutoTray{kSectionHalvex, kAutoTray, "N"};
+inline constexpr IniKey kKeyAutoStartHalvex{kSectionHalvex, kAutoStartHalvex, "N"};
+inline constexpr IniKey kKeyAutoStartApache{kSectionHalvex, kAutoStartApache, "Y"};
+inline constexpr IniKey kKeyAutoStartMysql{kSectionHalvex, kAutoStartMysql, "Y"};
+inline constexpr IniKey kKeyPassword{kSectionHalvex, kPassword, kDefaultPassword};
+
+inline constexpr IniKey kKeyDdnsAutoUpdate{kSectionDdns, kDdnsAutoUpdate, "N"};
+inline constexpr IniKey kKeyDdnsAutoTime{kSectionDdns, kDdnsAutoTime, kDefaultDdnsAutoTime};
+inline constexpr IniKey kKeyDdnsTitle{kSectionDdns, kDdnsTitle, ""};
+inline constexpr IniKey kKeyDdnsUserId{kSectionDdns, kDdnsUserId, ""};
+inline constexpr IniKey kKeyDdnsUserPs{kSectionDdns, kDdnsUserPs, ""};
+inline constexpr IniKey kKeyDnipUserId{kSectionDdns, kDnipUserId, ""};
+inline constexpr IniKey kKeyDnipUserPs{kSectionDdns, kDnipUserPs, ""};
+
+inline constexpr IniKey kKeyMysqlRootPass{kSectionMysql, kMysqlRootPass, kDefaultPassword};
+inline constexpr IniKey kKeyMysqlOptionStr{kSectionMysql, kMysqlOptionStr, kDefaultMysqlOptions};
+
 } // namespace hvx::ini

@@ -174,15 +174,20 @@ std::string ReadProfileString(std::string_view section, std::string_view key, st
     return CutToBuffer(result, bufferSize);
 }
 
-namespace {
+bool ApplyProfileWrite(std::string& text, std::string_view section, std::string_view key,
+                       std::string_view value, bool raw) {
+    section = Trim(section);
+    key = Trim(key);
+    if (section.empty() || key.empty() || HasLineBreakOrNul(section) || HasLineBreakOrNul(key) ||
+        HasLineBreakOrNul(value) || section.find(']') != std::string_view::npos ||
+        key.find('=') != std::string_view::npos || key.front() == '[')
+        return false;
 
-// The whole text of a profile file with one key set.
-std::string WithKey(const std::string& text, std::string_view section, std::string_view key,
-                    std::string_view value) {
     const std::vector<RawLine> lines = SplitKeepingEnds(text);
     const Location loc = Find(lines, section, key);
     const std::string_view eol = LineEndOf(lines);
-    const std::string keyLine = std::string(key) + "=" + EncodeValue(value);
+    const std::string keyLine =
+        std::string(key) + "=" + (raw ? std::string(value) : EncodeValue(value));
 
     std::string out;
     out.reserve(text.size() + keyLine.size() + section.size() + 8);
@@ -222,10 +227,19 @@ std::string WithKey(const std::string& text, std::string_view section, std::stri
         out += keyLine;
         out += eol;
     }
-    return out;
+    text = std::move(out);
+    return true;
 }
 
-} // namespace
+std::string ReadProfileStringFromText(std::string_view text, std::string_view section,
+                                      std::string_view key, std::string_view def) {
+    std::string_view result = def;
+    const std::vector<RawLine> lines = SplitKeepingEnds(text);
+    const Location loc = Find(lines, Trim(section), Trim(key));
+    if (loc.keyLine)
+        result = UnquoteValue(ParseKeyLine(lines[*loc.keyLine].body)->rawValue);
+    return std::string(result.substr(0, result.find('\0')));
+}
 
 bool WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
                         const std::string& path) {
@@ -235,11 +249,8 @@ bool WriteProfileString(std::string_view section, std::string_view key, std::str
 
 bool WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
                         const std::string& path, std::string& error) {
-    section = Trim(section);
-    key = Trim(key);
-    if (section.empty() || key.empty() || HasLineBreakOrNul(section) || HasLineBreakOrNul(key) ||
-        HasLineBreakOrNul(value) || section.find(']') != std::string_view::npos ||
-        key.find('=') != std::string_view::npos || key.front() == '[') {
+    std::string probe;
+    if (!ApplyProfileWrite(probe, section, key, value)) {
         error = "invalid section or key name, or a line break in the value";
         return false;
     }
@@ -250,7 +261,9 @@ bool WriteProfileString(std::string_view section, std::string_view key, std::str
     return CurrentFileReplacer().Update(
         path,
         [&](const std::optional<std::string>& current) {
-            return WithKey(current ? *current : std::string(), section, key, value);
+            std::string text = current ? *current : std::string();
+            ApplyProfileWrite(text, section, key, value);
+            return text;
         },
         options, error);
 }

@@ -37,6 +37,16 @@ bool WriteProfileString(std::string_view section, std::string_view key, std::str
 bool WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
                         const std::string& path, std::string& error);
 
+// The same two rules on a file's text in memory, for callers that read once and write
+// several keys with one replacement of the file. `raw` writes the value exactly as given,
+// without the protective quotes above (PHP.INI wants its own quoting). Returns false, and
+// leaves `text` alone, for an invalid section, key or value.
+bool ApplyProfileWrite(std::string& text, std::string_view section, std::string_view key,
+                       std::string_view value, bool raw = false);
+// Reads a value whole (no buffer cut) from a file's text.
+std::string ReadProfileStringFromText(std::string_view text, std::string_view section,
+                                      std::string_view key, std::string_view def);
+
 // A flag is on only when its value begins with an upper-case "Y".
 bool IsProfileFlagOn(std::string_view value);
 

@@ -11,6 +11,8 @@ struct LaunchOptions {
     std::string workingDir; // empty: the caller's own
     std::string title;      // the console title the process would get; informational
     bool hidden = true;     // hidden: no terminal, no input, output discarded
+    std::string outputPath; // when set: stdout and stderr go to this file (created or
+                            // truncated) instead
 };
 
 // Starting and watching processes. Command lines follow the Windows rules: the program

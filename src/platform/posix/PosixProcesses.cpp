@@ -157,7 +157,11 @@ unsigned PosixProcesses::SpawnArgv(const std::vector<std::string>& argv,
     posix_spawn_file_actions_init(&actions);
     posix_spawnattr_init(&attr);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    if (options.hidden) {
+    if (!options.outputPath.empty()) {
+        posix_spawn_file_actions_addopen(&actions, 1, options.outputPath.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    } else if (options.hidden) {
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
     }

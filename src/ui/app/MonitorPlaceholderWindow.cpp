@@ -5,7 +5,13 @@
 #include "core/lang/LangModule.h"
 #include "core/lang/LanguageStartup.h"
 #include "core/lang/LoadLangString.h"
+#include "core/settings/SettingsCommands.h"
+#include "core/settings/SettingsDeps.h"
+#include "core/settings/SteadyClock.h"
+#include "ui/settings/COptionMain.h"
+#include "ui/settings/CPHPExtension.h"
 #include "ui/toolkit/CFlatMenu.h"
+#include "ui/toolkit/CHoverButton.h"
 #include "ui/toolkit/CommandImages.h"
 
 #include <QApplication>
@@ -35,7 +41,9 @@ void AddMenuEntries(CFlatMenu* menu, const std::vector<MenuEntry>& entries,
             QAction* a = menu->AddCommand(id, QString::fromStdString(e.text));
             if (e.isDefault)
                 menu->setDefaultAction(a);
-            a->setEnabled(FindLanguageCommand(id) || id == CMonitorApp::kCommandShowMonitor);
+            a->setEnabled(FindLanguageCommand(id) || id == CMonitorApp::kCommandShowMonitor ||
+                          (w->SettingsEnabled() &&
+                           (id == kCommandServerSettings || id == kCommandPhpExtensions)));
             QObject::connect(a, &QAction::triggered, w, [w, id] { w->OnCommand(id); });
             break;
         }
@@ -60,10 +68,38 @@ MonitorPlaceholderWindow::MonitorPlaceholderWindow(std::string installDir, Messa
     dir->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(title);
     layout->addWidget(dir);
-    resize(360, 120);
+    // The monitor window's settings button (command 4), live once settings are enabled.
+    m_settingsButton =
+        new CHoverButton(QString::fromStdString(ResourceModule().DialogText(102, "4")), this);
+    m_settingsButton->setObjectName(QStringLiteral("button4"));
+    m_settingsButton->setEnabled(false);
+    connect(m_settingsButton, &QPushButton::clicked, this,
+            [this] { OnCommand(kCommandOpenSettings); });
+    layout->addWidget(m_settingsButton, 0, Qt::AlignRight);
+    resize(360, 150);
+}
+
+MonitorPlaceholderWindow::~MonitorPlaceholderWindow() = default;
+
+void MonitorPlaceholderWindow::EnableSettings(Processes& processes, Shell& shell,
+                                              Autostart& autostart) {
+    m_clock = std::make_unique<SteadyClock>();
+    // Command 3 (restart Apache) has no server to act on here; the monitor window does.
+    m_settings = std::make_unique<SettingsDeps>(
+        SettingsDeps{m_installDir, processes, shell, autostart, *m_clock,
+                     [this](int command) { OnCommand(command); }});
+    m_settingsButton->setEnabled(true);
 }
 
 void MonitorPlaceholderWindow::OnCommand(int command) {
+    if (m_settings && (command == kCommandOpenSettings || command == kCommandServerSettings)) {
+        RunSettingsSheet(this, *m_settings, 0);
+        return;
+    }
+    if (m_settings && command == kCommandPhpExtensions) {
+        RunPhpExtensionDialog(this, *m_settings, [this] { OnCommand(kCommandRestartApache); });
+        return;
+    }
     if (command == CMonitorApp::kCommandShowMonitor) {
         showNormal();
         raise();

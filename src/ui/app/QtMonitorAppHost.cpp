@@ -44,6 +44,8 @@ void QtMonitorAppHost::SendCommandToRunningInstance(int command) {
 int QtMonitorAppHost::RunMainWindow() {
     m_window = std::make_unique<MonitorPlaceholderWindow>(LangInstallDir(), m_messages);
     m_messages.SetOwner(m_window.get());
+    if (m_processes && m_shell && m_autostart)
+        m_window->EnableSettings(*m_processes, *m_shell, *m_autostart);
     QObject::connect(&m_channel, &SingleInstanceChannel::commandReceived, m_window.get(),
                      [this](int command) {
                          // Headless runs have no one to look: say what arrived.

@@ -8,7 +8,10 @@
 
 namespace hvx {
 
+class Autostart;
 class MonitorPlaceholderWindow;
+class Processes;
+class Shell;
 
 // The monitor's start-up host on Qt: message boxes, the single-instance channel and the
 // main window's event loop.
@@ -26,10 +29,21 @@ public:
     void SendCommandToRunningInstance(int command) override;
     int RunMainWindow() override;
 
+    // The system services the settings sheet and the extension dialog use; without them
+    // the window leaves those commands off.
+    void SetSettingsServices(Processes* processes, Shell* shell, Autostart* autostart) {
+        m_processes = processes;
+        m_shell = shell;
+        m_autostart = autostart;
+    }
+
 private:
     QtMessageSink m_messages;
     SingleInstanceChannel m_channel;
     std::unique_ptr<MonitorPlaceholderWindow> m_window;
+    Processes* m_processes = nullptr;
+    Shell* m_shell = nullptr;
+    Autostart* m_autostart = nullptr;
 };
 
 } // namespace hvx

@@ -1,0 +1,92 @@
+#include "core/settings/MySqlSettingsModel.h"
+
+#include "core/common/TextFile.h"
+#include "core/config/IniKeys.h"
+#include "core/config/InstallLayout.h"
+#include "core/settings/ProfileEdits.h"
+
+namespace hvx {
+
+MySqlSettingsModel::MySqlSettingsModel(std::string installDir)
+    : m_iniPath(IniPath(installDir)), m_myCnfPath(FormatPath(fmt::kMyCnf, installDir)) {}
+
+std::string MySqlSettingsModel::BoxText(const std::string& bytes) {
+    std::string out;
+    out.reserve(bytes.size() + 16);
+    for (std::string& line : SplitTextLines(bytes)) {
+        const std::size_t end = line.find_last_not_of(" \t\r");
+        line.resize(end == std::string::npos ? 0 : end + 1);
+        out += line;
+        out += '\n';
+    }
+    return out;
+}
+
+SettingsReport MySqlSettingsModel::Load() {
+    SettingsReport report;
+    std::string text;
+    const FileError e = ReadSettingsFile(m_iniPath, text);
+    if (e != FileError::None && e != FileError::NotFound)
+        report.problems.push_back(FileProblem(m_iniPath, e));
+    m_loaded.rootPass =
+        ReadProfileValue(text, ini::kKeyMysqlRootPass.section, ini::kKeyMysqlRootPass.name,
+                         ini::kKeyMysqlRootPass.fallback);
+    m_loaded.options =
+        ReadProfileValue(text, ini::kKeyMysqlOptionStr.section, ini::kKeyMysqlOptionStr.name,
+                         ini::kKeyMysqlOptionStr.fallback);
+    m_cnfBytes.clear();
+    m_cnfError = ReadSettingsFile(m_myCnfPath, m_cnfBytes);
+    m_cnfMissing = m_cnfError == FileError::NotFound;
+    if (m_cnfError == FileError::None && m_cnfBytes.size() > kMaxMyCnfBytes) {
+        m_cnfError = FileError::TooLarge;
+        m_cnfBytes.clear();
+    }
+    if (m_cnfError != FileError::None)
+        report.problems.push_back(FileProblem(m_myCnfPath, m_cnfError));
+    m_loaded.myCnf = m_cnfError == FileError::None ? BoxText(m_cnfBytes) : std::string{};
+    m_current = m_loaded;
+    return report;
+}
+
+SettingsReport MySqlSettingsModel::Save() {
+    SettingsReport report;
+    const std::vector<ProfileEdit> edits{
+        {ini::kSectionMysql, ini::kMysqlRootPass, m_loaded.rootPass, m_current.rootPass,
+         std::nullopt, false},
+        {ini::kSectionMysql, ini::kMysqlOptionStr, m_loaded.options, m_current.options,
+         std::nullopt, false}};
+    if (const FileError e = SaveProfileEdits(m_iniPath, edits, true); e != FileError::None)
+        report.problems.push_back(FileProblem(m_iniPath, e));
+
+    if (!MyCnfEditable())
+        return report;
+    std::string box = m_current.myCnf;
+    if (!box.empty() && box.back() != '\n')
+        box += '\n';
+    const bool edited = m_current.myCnf != m_loaded.myCnf;
+    if (m_cnfMissing && !edited)
+        return report; // nothing to create
+    std::string onDisk;
+    const FileError now = ReadSettingsFile(m_myCnfPath, onDisk);
+    if (now != FileError::None && !(now == FileError::NotFound && m_cnfMissing)) {
+        if (edited)
+            report.problems.push_back(FileProblem(m_myCnfPath, now));
+        return report;
+    }
+    const bool changedOnDisk = now == FileError::None && (m_cnfMissing || onDisk != m_cnfBytes);
+    if (changedOnDisk && !edited)
+        return report; // edited by hand while the sheet was open: theirs stands
+    if (now == FileError::None && onDisk == box)
+        return report;
+    if (const FileError e = ReplaceSettingsFile(m_myCnfPath, box); e != FileError::None) {
+        report.problems.push_back(FileProblem(m_myCnfPath, e));
+        return report;
+    }
+    if (changedOnDisk)
+        report.notes.push_back(m_myCnfPath +
+                               ": the file had changed on disk while the settings were open; "
+                               "it now holds the text of the MySQL page");
+    return report;
+}
+
+} // namespace hvx

@@ -1,0 +1,42 @@
+#include "core/settings/ProfileEdits.h"
+
+#include "core/config/ProfileStore.h"
+
+namespace hvx {
+
+std::string ReadProfileValue(const std::string& text, const char* section, const char* key,
+                             const char* fallback) {
+    return ReadProfileStringFromText(text, section, key, fallback);
+}
+
+FileError SaveProfileEdits(const std::string& path, const std::vector<ProfileEdit>& edits,
+                           bool createMissing) {
+    std::string text;
+    const FileError read = ReadSettingsFile(path, text);
+    if (read == FileError::NotFound && !createMissing)
+        return read;
+    if (read != FileError::None && read != FileError::NotFound)
+        return read;
+    const std::string before = text;
+    for (const ProfileEdit& e : edits) {
+        const std::string onDisk =
+            ReadProfileStringFromText(text, e.section, e.key, std::string_view(e.loaded));
+        if (!e.addEmptyWhenMissing && e.current.empty() &&
+            ReadProfileStringFromText(text, e.section, e.key, "\x01") == "\x01")
+            continue;
+        const bool userChanged = e.current != e.loaded;
+        if (!userChanged && onDisk != e.loaded)
+            continue; // changed by hand while the sheet was open: theirs stands
+        std::string value = e.written ? *e.written : e.current;
+        for (char& c : value) {
+            if (c == '\r' || c == '\n' || c == '\0')
+                c = ' '; // a pasted line break must not start a line of its own
+        }
+        ApplyProfileWrite(text, e.section, e.key, value, e.raw);
+    }
+    if (read == FileError::None && text == before)
+        return FileError::None;
+    return ReplaceSettingsFile(path, text);
+}
+
+} // namespace hvx

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/settings/SettingsFile.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace hvx {
+
+// One key of a profile file (Halvex5.ini, PHP.INI) as a page holds it.
+struct ProfileEdit {
+    std::string section;
+    std::string key;
+    std::string loaded;                 // what the page read (the fallback when missing)
+    std::string current;                // what the page holds now
+    std::optional<std::string> written; // the value to write, when not `current`
+    bool raw = false; // write the value exactly as given (PHP.INI), without protective quotes
+    // False: a key missing from the file is not added while its value is empty (an empty
+    // PHP.INI value would replace PHP's own default, memory_limit= means no memory at all).
+    bool addEmptyWhenMissing = true;
+};
+
+// Reads several keys whole (no length cut) from one profile text; missing keys read as
+// their fallback.
+std::string ReadProfileValue(const std::string& text, const char* section, const char* key,
+                             const char* fallback);
+
+// Writes the edits with one replacement of the file. A key whose value on disk still is
+// the one the page read is written; a key that changed on disk meanwhile is written only
+// when the user changed it too, so a hand edit of another key survives. A file that is
+// missing is created when `createMissing`, otherwise left missing; a file that cannot be
+// read is not written. Nothing is written when the text would stay the same.
+FileError SaveProfileEdits(const std::string& path, const std::vector<ProfileEdit>& edits,
+                           bool createMissing);
+
+} // namespace hvx

@@ -1,0 +1,94 @@
+#include "core/settings/SettingsFile.h"
+
+#include "core/common/TextFile.h"
+
+#include <cerrno>
+#include <filesystem>
+
+namespace hvx {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+FileError FromErrno(int e) {
+    switch (e) {
+    case ENOENT:
+    case ENOTDIR:
+        return FileError::NotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return FileError::PermissionDenied;
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+        return FileError::DiskFull;
+    case EISDIR:
+        return FileError::NotAFile;
+    default:
+        return FileError::Other;
+    }
+}
+
+} // namespace
+
+std::string_view FileErrorText(FileError error) {
+    switch (error) {
+    case FileError::None:
+        return {};
+    case FileError::NotFound:
+        return "not found";
+    case FileError::PermissionDenied:
+        return "permission denied";
+    case FileError::DiskFull:
+        return "disk full";
+    case FileError::NotAFile:
+        return "not a file";
+    case FileError::TooLarge:
+        return "too large";
+    case FileError::Other:
+        break;
+    }
+    return "cannot be read or written";
+}
+
+FileError ReadSettingsFile(const std::string& path, std::string& bytes) {
+    std::error_code ec;
+    const auto status = fs::status(path, ec);
+    if (ec || !fs::exists(status))
+        return FileError::NotFound;
+    if (!fs::is_regular_file(status))
+        return FileError::NotAFile;
+    if (const auto size = fs::file_size(path, ec); !ec && size > kMaxSettingsFileBytes)
+        return FileError::TooLarge;
+    errno = 0;
+    auto read = ReadFileBytes(path);
+    if (!read)
+        return errno != 0 ? FromErrno(errno) : FileError::Other;
+    if (read->size() > kMaxSettingsFileBytes)
+        return FileError::TooLarge;
+    bytes = std::move(*read);
+    return FileError::None;
+}
+
+FileError ReplaceSettingsFile(const std::string& path, std::string_view bytes) {
+    errno = 0;
+    if (ReplaceFileContents(path, bytes))
+        return FileError::None;
+    const int e = errno;
+    std::error_code ec;
+    const fs::path target(path);
+    if (target.has_parent_path() && !fs::is_directory(target.parent_path(), ec))
+        return FileError::NotFound;
+    if (fs::exists(target, ec) && !fs::is_regular_file(target, ec))
+        return FileError::NotAFile;
+    return e != 0 ? FromErrno(e) : FileError::Other;
+}
+
+std::string FileProblem(const std::string& path, FileError error) {
+    return path + ": " + std::string(FileErrorText(error));
+}
+
+} // namespace hvx
