@@ -78,6 +78,9 @@ public:
     // A module that lacks the menu gives the program's own menu.
     MonitorMenu BuildTrayMenu() const;
     MonitorMenu BuildContextMenu() const;
+    // The command chosen in the context menu: only 169, 140, 145 and 144 run, and only
+    // while the menu would offer them enabled.
+    void OnContextMenuCommand(int command);
 
     // The end of the monitor, the same for command 134, a signal, the end of the desktop
     // session and the updater start: timers stopped, console-mode servers stopped
