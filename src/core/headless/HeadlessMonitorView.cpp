@@ -1,5 +1,6 @@
 #include "core/headless/HeadlessMonitorView.h"
 
+#include "core/lang/LoadLangString.h"
 #include "core/monitor/MonitorCommands.h"
 
 namespace hvx {
@@ -68,6 +69,13 @@ void HeadlessMonitorView::SetControlText(int controlId, const std::string& text)
     auto& last = m_lastText[controlId];
     if (last == text)
         return;
+    // Before any update the line holds only the service's name: nothing to report.
+    const unsigned nameString =
+        controlId == kControlHalvexnetStatus ? kStringHalvexnetService : kStringDnipService;
+    if (last.empty() && text == LoadLangString(nameString)) {
+        last = text;
+        return;
+    }
     last = text;
     Print(name, text);
 }

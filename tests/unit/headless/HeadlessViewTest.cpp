@@ -1,6 +1,7 @@
 // The headless monitor's view: what it prints, and what it drops.
 #include "core/headless/HeadlessMonitorView.h"
 #include "core/headless/MysqlAddress.h"
+#include "core/lang/LoadLangString.h"
 #include "core/monitor/MonitorCommands.h"
 
 #include "TempDir.h"
@@ -23,14 +24,16 @@ TEST(HeadlessView, MessagesNoticesAndDdnsLinesBecomeOneLineEach) {
                        MessageIcon::Stop);
     p.view.ShowMessage("Halvex 5", "Apache port error", MessageIcon::Exclamation);
     p.view.PopupNotifier(MonitorNotifier::Update, "Version 200701010 is out", 500, 5000, 500);
-    p.view.SetControlText(kControlHalvexnetStatus, "HALVEXNET DDNS service");
-    p.view.SetControlText(kControlHalvexnetStatus, "HALVEXNET DDNS service"); // unchanged
+    // The service's name alone, before any update, says nothing.
+    p.view.SetControlText(kControlHalvexnetStatus, LoadLangString(kStringHalvexnetService));
+    p.view.SetControlText(kControlHalvexnetStatus, "updated: 10.0.0.2");
+    p.view.SetControlText(kControlHalvexnetStatus, "updated: 10.0.0.2"); // unchanged
     p.view.SetControlText(kControlDnipStatus, "updated: 10.0.0.1");
     EXPECT_EQ(p.lines, (std::vector<std::string>{
                            "error: Halvex install is broken configuration missing.",
                            "warning: Apache port error",
                            "update: Version 200701010 is out",
-                           "halvexnet: HALVEXNET DDNS service",
+                           "halvexnet: updated: 10.0.0.2",
                            "dnip: updated: 10.0.0.1",
                        }));
 }
