@@ -5,6 +5,7 @@
 #include "core/monitor/CMonitorController.h"
 #include "core/servers/CApacheServer.h"
 #include "core/servers/CMySQLServer.h"
+#include "core/servers/ServerStopWait.h"
 #include "ui/app/MonitorProcessHooks.h"
 
 #include <QCoreApplication>
@@ -85,6 +86,14 @@ int HeadlessMonitorAppHost::RunMainWindow() {
     const int code = QCoreApplication::exec();
     controller.Shutdown();
     m_platform.requests.CancelAll();
+    // Whoever ran "Halvex5 --headless" (a terminal, a service manager, a script) may rely
+    // on the servers being gone when it returns: wait, bounded, for the stops it asked for.
+    if (!WaitWhileStopping({&apache, &mysql}, m_platform.processes, kStopWaitMs))
+        PrintLine("a server did not stop within " + std::to_string(kStopWaitMs / 1000) + " s");
+    if (apache.IsServiceMode() && apache.IsRunning())
+        PrintLine("apache: left running by the service manager");
+    if (mysql.IsServiceMode() && mysql.IsRunning())
+        PrintLine("mysql: left running by the service manager");
     PrintLine("monitor stopped");
     return code;
 }

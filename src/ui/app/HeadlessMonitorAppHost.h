@@ -44,6 +44,9 @@ public:
     void SendCommandToRunningInstance(int command) override;
     int RunMainWindow() override;
 
+    // How long the end waits for the console servers it stopped.
+    static constexpr unsigned kStopWaitMs = 30000;
+
     // A monitor already ran for this user, so this one did not start.
     bool FoundAnother() const { return m_foundAnother; }
 
