@@ -10,6 +10,7 @@
 
 #include "core/common/ManualTimerHost.h"
 #include "core/config/InstallLayout.h"
+#include "core/lang/LanguageStartup.h"
 #include "core/lang/LoadLangString.h"
 #include "core/monitor/CMonitorController.h"
 #include "core/monitor/ManualRequestRunner.h"
@@ -197,6 +198,28 @@ protected:
         controller.reset();
         apache.reset();
         mysql.reset();
+        if (languageLoaded) {
+            // Back to the program's own texts for the tests that follow in this process.
+            ini["Halvex"]["LANG"] = "LANG_KR";
+            WriteIni();
+            std::string lang;
+            RecordingView messages;
+            LoadLanguageModule(dir.Path(), "C", lang, messages);
+        }
+    }
+
+    // Makes `lang` the language of the INI file and loads its module as the start-up does;
+    // `moduleText` replaces the bundle's module file when given.
+    bool UseLanguage(const std::string& lang, const std::optional<std::string>& moduleText = {}) {
+        dir.Write(lang + ".lng", moduleText ? *moduleText
+                                            : TempDir::Read(std::string(HALVEX_BUNDLE_SRC) +
+                                                            "/lang/" + lang + ".lng"));
+        ini["Halvex"]["LANG"] = lang;
+        WriteIni();
+        std::string chosen;
+        RecordingView messages;
+        languageLoaded = true;
+        return LoadLanguageModule(dir.Path(), "C", chosen, messages);
     }
 
     void WriteIni() {
@@ -249,6 +272,7 @@ protected:
     ManualRequestRunner runner;
     SyncRequestRunner syncRunner;
     bool servicesAvailable = true;
+    bool languageLoaded = false;
     std::unique_ptr<CApacheServer> apache;
     std::unique_ptr<CMySQLServer> mysql;
     std::unique_ptr<CMonitorController> controller;
