@@ -299,8 +299,10 @@ void CMonitorDlg::CreateNotifiers(const NotifierLook& look) {
 
 void CMonitorDlg::PopupNotifier(MonitorNotifier which, const std::string& text, unsigned showMs,
                                 unsigned stayMs, unsigned hideMs) {
+    // A line feed in a message starts a new line, as it does in a message box.
     if (CTaskbarNotifier* n = Notifier(which))
-        n->Popup(FromUtf8(text), showMs, stayMs, hideMs);
+        n->Popup(FromUtf8(text).replace(QLatin1Char('\n'), QChar::LineSeparator), showMs, stayMs,
+                 hideMs);
 }
 
 void CMonitorDlg::OpenSettingsSheet(int) {
