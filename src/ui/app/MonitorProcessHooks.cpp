@@ -33,8 +33,13 @@ MonitorProcessHooks::MonitorProcessHooks(CMonitorController& controller, CServer
       m_requests(controller, apache, mysql, std::move(installDir),
                  int(QCoreApplication::applicationPid()), headless),
       m_signals({SIGTERM, SIGINT, SIGHUP}), m_notes(std::move(notes)) {
-    m_channel.SetRequestHandler(
-        [this](std::string_view request) { return m_requests.Answer(request); });
+    m_channel.SetRequestHandler([this](std::string_view request) {
+        MonitorRequestHandler::Reply reply = m_requests.Answer(request);
+        // Say which commands came from outside (a second start, the command line).
+        if (reply.then && m_notes)
+            m_notes("command " + std::string(request) + " received");
+        return reply;
+    });
     connect(&m_signals, &UnixSignalNotifier::signalReceived, this, [this](int signalNumber) {
         Quit(std::string(SignalName(signalNumber)) + " received");
     });

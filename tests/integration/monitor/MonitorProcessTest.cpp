@@ -49,6 +49,8 @@ protected:
                               "my_sample.conf", "php_sample.conf", "webalizer_sample.conf"})
             m_root.Write(std::string("My Web/Server/Halvex/sample/") + n,
                          std::string("# ") + n + "\r\nDIR=[[DIR]]\r\n");
+        // The start-up check also wants the virtual hosts file, which no first run writes.
+        m_root.Write("My Web/Server/Apache/conf/virtual/hosts.conf", "# hosts\n");
     }
 
     std::unique_ptr<ChildProcess> Start(const std::string& locale, const std::string& stderrName) {
@@ -151,9 +153,10 @@ TEST_F(MonitorProcess, GarbageIniIsNotAFirstRunAndDoesNotCrash) {
     EXPECT_EQ(TempDir::Read(IniPath(m_install)), garbage) << "reading never changes the file";
 }
 
-// A user who may not write the install directory: the first run can write nothing, and the
-// program neither crashes nor leaves half-written or temporary files behind.
-TEST_F(MonitorProcess, ReadOnlyInstallDirectoryWritesNothingAndKeepsRunning) {
+// A user who may not write the install directory: the first run can write nothing, so the
+// start-up check finds no configuration and the program ends with that message; it
+// neither crashes nor leaves half-written or temporary files behind.
+TEST_F(MonitorProcess, ReadOnlyInstallDirectoryWritesNothingAndEndsWithTheMessage) {
     std::vector<std::string> prefix;
     if (::geteuid() == 0) {
         // Root may write anywhere: run as "nobody", who may read but not write here.
@@ -175,7 +178,10 @@ TEST_F(MonitorProcess, ReadOnlyInstallDirectoryWritesNothingAndKeepsRunning) {
     ASSERT_TRUE(
         WaitFor([&] { return Stderr("ro.err").size() > 0 || fs::exists(SocketPath()); }, 15s) ||
         !run.Wait(0ms).has_value());
-    EXPECT_FALSE(run.Wait(1s).has_value()) << "must keep running: " << Stderr("ro.err");
+    const auto code = run.Wait(15s);
+    ASSERT_TRUE(code.has_value()) << "must end: " << Stderr("ro.err");
+    EXPECT_EQ(*code, 0);
+    EXPECT_NE(Stderr("ro.err").find("[Halvex 5]"), std::string::npos) << Stderr("ro.err");
     auto after = std::vector<fs::path>(fs::recursive_directory_iterator(m_install), {});
     EXPECT_EQ(after, before) << "nothing may be written, not even a temporary file";
     ::chmod(m_install.c_str(), 0755);
