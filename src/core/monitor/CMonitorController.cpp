@@ -678,7 +678,8 @@ struct CMonitorController::Impl : HalvexnetView, DnipView, VersionCheckView {
             Say(MonitorText::FileMissing, MessageIcon::Exclamation, path);
             return;
         }
-        parts.shell.OpenDocument(path);
+        if (parts.shell.OpenDocumentChecked(path) <= 32)
+            Say(MonitorText::ViewerMissing, MessageIcon::Exclamation, path);
     }
 
     void OpenChangeLog() {
@@ -776,7 +777,7 @@ struct CMonitorController::Impl : HalvexnetView, DnipView, VersionCheckView {
         std::string missing;
         for (const std::string& log : {apacheLog, mysqlLog}) {
             if (FileExists(log))
-                parts.shell.OpenDocument(log);
+                OpenFile(log);
             else
                 missing += (missing.empty() ? "" : "\n") + log;
         }

@@ -78,6 +78,13 @@ constexpr Entry kTexts[] = {
       "MySQL コンソール用のファイルを作成できません:\n%1",
       "The MySQL console's file could not be written:\n%1", "无法写入 MySQL 控制台文件:\n%1",
       "無法寫入 MySQL 主控台檔案:\n%1"}},
+    {MonitorText::ViewerMissing,
+     {"데스크톱 열기 프로그램(xdg-open)도 텍스트 편집기도 없어 파일을 열 수 없습니다:\n%1",
+      "デスクトップのオープナー (xdg-open) もテキストエディターもないため開けません:\n%1",
+      "Neither the desktop's opener (xdg-open) nor a text editor was found, so this file "
+      "cannot be opened:\n%1",
+      "未找到桌面打开程序 (xdg-open) 或文本编辑器，无法打开文件:\n%1",
+      "找不到桌面開啟程式 (xdg-open) 或文字編輯器，無法開啟檔案:\n%1"}},
 };
 
 std::size_t LangIndex(std::string_view lang) {

@@ -21,6 +21,7 @@ enum class MonitorText {
     UpdaterMissing,      // %1 updater command line
     PortNotNumber,       // %1 the Port value of httpd.conf
     ConsoleFileFailed,   // %1 file path
+    ViewerMissing,       // %1 file path: neither the opener nor a text editor
 };
 
 // The text for `lang` ("LANG_KR", ... ; anything else English) with its arguments.

@@ -218,6 +218,14 @@ TEST_F(MonitorTest, MissingProgramsAreNamed) {
     ASSERT_EQ(view.messages.size(), 5u);
     EXPECT_NE(view.messages[4].text.find(dir.File("CHANGE.txt")), std::string::npos);
     EXPECT_TRUE(shell.documents.empty());
+    // A change log but nothing to show it with.
+    dir.Write("CHANGE.txt", "log\n");
+    shell.documentResult = win::kErrorFileNotFound;
+    controller->OnCommand(kCommandChangeLog);
+    EXPECT_EQ(shell.documents, std::vector<std::string>{dir.File("CHANGE.txt")});
+    ASSERT_EQ(view.messages.size(), 6u);
+    EXPECT_NE(view.messages[5].text.find("xdg-open"), std::string::npos);
+    EXPECT_NE(view.messages[5].text.find(dir.File("CHANGE.txt")), std::string::npos);
 }
 
 TEST_F(MonitorTest, ReadApachePortTable) {

@@ -87,6 +87,10 @@ public:
         return browserResult;
     }
     void OpenDocument(const std::string& path) override { documents.push_back(path); }
+    unsigned OpenDocumentChecked(const std::string& path) override {
+        documents.push_back(path);
+        return documentResult;
+    }
     unsigned RunInTerminal(const std::string& commandLine) override {
         terminal.push_back(commandLine);
         return terminalResult;
@@ -94,6 +98,7 @@ public:
     std::vector<std::string> opened, documents, terminal;
     unsigned browserResult = 33;
     unsigned terminalResult = 33;
+    unsigned documentResult = 33;
 };
 
 class RecordingView : public MonitorView {
