@@ -26,6 +26,7 @@
 #include <QDir>
 
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,11 +38,19 @@ QString ChannelName() {
     return QStringLiteral("Halvex5-") + QString::number(hvx::CurrentUserId());
 }
 
-// Starts "Halvex5 --headless" in a session of its own, its output appended to
-// Halvex5.log in the install directory.
-bool LaunchHeadless(hvx::PosixProcesses& processes, std::string& logPath, std::string& error) {
+// Starts "Halvex5 --headless" in a session of its own, its output appended to Halvex5.log
+// in the install directory, or in the runtime folder when the install directory is closed
+// to this user.
+bool LaunchHeadless(hvx::PosixProcesses& processes, const QString& runtimeDir, std::string& logPath,
+                    std::string& error) {
     const std::string program = hvx::ProgramPath();
     logPath = hvx::InstallDirFromProgramPath(program) + "Halvex5.log";
+    if (!std::ofstream(logPath, std::ios::app))
+        logPath = runtimeDir.toStdString() + "/Halvex5.log";
+    if (!std::ofstream(logPath, std::ios::app)) {
+        error = "cannot write " + logPath;
+        return false;
+    }
     hvx::LaunchOptions options;
     options.hidden = false; // the shell below sends the output to the log
     int pid = 0;
@@ -59,10 +68,10 @@ int RunClient(const hvx::MonitorCommandLine& commandLine, const QString& runtime
     QCoreApplication app(argc, argv);
     hvx::PosixProcesses processes;
     hvx::SingleInstanceChannel channel(runtimeDir, ChannelName());
-    hvx::LocalMonitorClientHost host(channel.SocketPath(),
-                                     [&](std::string& logPath, std::string& error) {
-                                         return LaunchHeadless(processes, logPath, error);
-                                     });
+    hvx::LocalMonitorClientHost host(
+        channel.SocketPath(), [&](std::string& logPath, std::string& error) {
+            return LaunchHeadless(processes, runtimeDir, logPath, error);
+        });
     return hvx::MonitorClient(host).Run(commandLine);
 }
 

@@ -287,6 +287,41 @@ TEST_F(CommandLine, ALockHeldByAProcessThatNeverAnswersIsTakenOver) {
     EXPECT_TRUE(Contains(second.err, "a monitor already runs")) << second.err;
 }
 
+TEST_F(CommandLine, TheWindowedMonitorAnswersTheSameAndStopsOnSigterm) {
+    auto env = Env();
+    env.push_back("QT_QPA_PLATFORM=offscreen");
+    ChildProcess window({Program()}, env, m_scratch.File("window.err"));
+    const std::string socket = m_runtime.File("Halvex5-" + std::to_string(::getuid()) + ".socket");
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(socket); }, 30s))
+        << TempDir::Read(m_scratch.File("window.err"));
+
+    const Outcome status = Cli({"--status"});
+    EXPECT_EQ(status.code, 0) << status.err;
+    EXPECT_EQ(status.out, "apache: Stopped\nmysql: Stopped\n");
+    const Outcome start = Cli({"--start", "apache"});
+    EXPECT_EQ(start.code, 0) << start.out << start.err;
+    EXPECT_EQ(Page("/answer.php", "42").body, "42");
+
+    // A signal ends the windowed monitor through the same shutdown: Apache is stopped.
+    window.Kill(SIGTERM);
+    const auto code = window.Wait(30s);
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, 0);
+    EXPECT_TRUE(WaitFor([&] { return ServerProcesses().empty(); }, 15s));
+    EXPECT_FALSE(fs::exists(socket)) << "the socket goes with the monitor";
+}
+
+TEST_F(CommandLine, AMonitorWhoseSocketFileWasRemovedListensAgain) {
+    StartHeadless();
+    const std::string socket = m_runtime.File("Halvex5-" + std::to_string(::getuid()) + ".socket");
+    ASSERT_TRUE(fs::remove(socket));
+    // The monitor looks every few seconds and listens afresh.
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(socket); }, 15s));
+    const Outcome status = Cli({"--status"});
+    EXPECT_EQ(status.code, 0) << status.err;
+    EXPECT_FALSE(m_monitor->Wait(0ms).has_value());
+}
+
 // What needs no install directory: the options themselves, and no monitor at all.
 TEST(CommandLineAlone, HelpVersionUnknownOptionsAndNoMonitor) {
     TempDir runtime("halvex-cli-rt");
