@@ -530,6 +530,9 @@ struct CMonitorController::Impl : HalvexnetView, DnipView, VersionCheckView {
     ServiceSwitch& SwitchOf(MonitorServer which) {
         return which == MonitorServer::Apache ? apacheSwitch : mysqlSwitch;
     }
+    const ServiceSwitch& SwitchOf(MonitorServer which) const {
+        return which == MonitorServer::Apache ? apacheSwitch : mysqlSwitch;
+    }
     bool& ServiceFlag(MonitorServer which) {
         return which == MonitorServer::Apache ? m_bApacheService : m_bMysqlService;
     }
@@ -556,7 +559,7 @@ struct CMonitorController::Impl : HalvexnetView, DnipView, VersionCheckView {
         }
         if (server.IsRunning())
             server.Stop();
-        if (server.GetState() == Stopped || server.GetState() == Starting) {
+        if (server.GetState() == Stopped) {
             FinishServiceSwitch(which);
             return;
         }
@@ -902,24 +905,28 @@ struct CMonitorController::Impl : HalvexnetView, DnipView, VersionCheckView {
         switch (command) {
         case kCommandApacheStartStop:
         case kCommandMysqlStartStop: {
-            const ServerState state =
-                Server(command == kCommandApacheStartStop ? MonitorServer::Apache
-                                                          : MonitorServer::Mysql)
-                    .GetState();
-            return state == Running || state == Stopped;
+            const MonitorServer which =
+                command == kCommandApacheStartStop ? MonitorServer::Apache : MonitorServer::Mysql;
+            const ServerState state = Server(which).GetState();
+            return (state == Running || state == Stopped) && !SwitchOf(which).active;
         }
         case kCommandApacheRestart:
-            return parts.apache.IsRunning();
+            return parts.apache.IsRunning() && !apacheSwitch.active;
         case kCommandMysqlRestart:
-            return parts.mysql.IsRunning();
+            return parts.mysql.IsRunning() && !mysqlSwitch.active;
         case kCommandUpdateHalvexnet:
             return !halvexnetBusy;
         case kCommandUpdateDnip:
             return !dnipBusy;
         case kCommandApacheServiceMode:
-            return parts.servicesAvailable && !apacheSwitch.active;
-        case kCommandMysqlServiceMode:
-            return parts.servicesAvailable && !mysqlSwitch.active;
+        case kCommandMysqlServiceMode: {
+            // A console process that is being launched cannot be stopped yet: switching
+            // now would leave it running outside the monitor's view.
+            const MonitorServer which =
+                command == kCommandApacheServiceMode ? MonitorServer::Apache : MonitorServer::Mysql;
+            return parts.servicesAvailable && !SwitchOf(which).active &&
+                   Server(which).GetState() != Starting;
+        }
         default:
             return true;
         }

@@ -190,6 +190,10 @@ TEST_F(MonitorTest, ServiceModeSwitchStopsTheServerThenInstallsTheService) {
     EXPECT_TRUE(view.checks[kCommandApacheServiceMode]);
     EXPECT_FALSE(controller->IsCommandEnabled(kCommandApacheServiceMode));
     EXPECT_FALSE(processes.Ran("-k install"));
+    // Apache's own buttons wait for the switch; MySQL's do not.
+    EXPECT_FALSE(controller->IsCommandEnabled(kCommandApacheStartStop));
+    EXPECT_FALSE(controller->IsCommandEnabled(kCommandApacheRestart));
+    EXPECT_TRUE(controller->IsCommandEnabled(kCommandMysqlStartStop));
     // The window stays live while it waits: the refresh runs.
     timers.Advance(2000);
     EXPECT_EQ(view.controls[kControlApacheState], Text(kStringStopping));
@@ -207,6 +211,19 @@ TEST_F(MonitorTest, ServiceModeSwitchStopsTheServerThenInstallsTheService) {
     EXPECT_FALSE(apache->IsServiceMode());
     EXPECT_FALSE(view.checks[kCommandApacheServiceMode]);
     EXPECT_TRUE(view.messages.empty());
+}
+
+TEST_F(MonitorTest, AServerThatIsBeingLaunchedKeepsItsMode) {
+    ASSERT_TRUE(Start());
+    controller->OnCommand(kCommandMysqlStartStop);
+    ASSERT_EQ(mysql->GetState(), Starting);
+    EXPECT_FALSE(controller->IsCommandEnabled(kCommandMysqlServiceMode));
+    controller->OnCommand(kCommandMysqlServiceMode);
+    EXPECT_FALSE(mysql->IsServiceMode());
+    EXPECT_FALSE(processes.Ran("--install"));
+    timers.Advance(1000);
+    EXPECT_FALSE(view.checks[kCommandMysqlServiceMode]);
+    EXPECT_TRUE(controller->IsCommandEnabled(kCommandMysqlServiceMode));
 }
 
 TEST_F(MonitorTest, ServiceModeWaitGivesUpAfterThirtySeconds) {
