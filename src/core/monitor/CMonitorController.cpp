@@ -142,6 +142,7 @@ struct CMonitorController::Impl : HalvexnetView, DnipView, VersionCheckView {
     // States shown last; -1 so that the first refresh writes both texts.
     int shownApache = -1;
     int shownMysql = -1;
+    int captionsShown = -1; // running flags the button captions were written for
 
     bool hasTray = false;
     int trayTries = 0;
@@ -358,12 +359,18 @@ struct CMonitorController::Impl : HalvexnetView, DnipView, VersionCheckView {
         m_bMysqlRunning = parts.mysql.IsRunning();
         ShowState(MonitorServer::Apache, shownApache, kControlApacheState, kCommandApacheStartStop);
         ShowState(MonitorServer::Mysql, shownMysql, kControlMysqlState, kCommandMysqlStartStop);
-        view.SetButtonCaption(kCommandApacheStartStop,
-                              LoadLangString(m_bApacheRunning ? kStringStop : kStringStart));
-        view.SetButtonCaption(kCommandMysqlStartStop,
-                              LoadLangString(m_bMysqlRunning ? kStringStop : kStringStart));
-        view.SetButtonCaption(kCommandApacheRestart, LoadLangString(kStringRestart));
-        view.SetButtonCaption(kCommandMysqlRestart, LoadLangString(kStringRestart));
+        // The captions only change with the running flags (the language is fixed for the
+        // program's life), so the texts are fetched only then: an idle tick reads no file.
+        const int captionKey = (m_bApacheRunning ? 1 : 0) | (m_bMysqlRunning ? 2 : 0);
+        if (captionKey != captionsShown) {
+            view.SetButtonCaption(kCommandApacheStartStop,
+                                  LoadLangString(m_bApacheRunning ? kStringStop : kStringStart));
+            view.SetButtonCaption(kCommandMysqlStartStop,
+                                  LoadLangString(m_bMysqlRunning ? kStringStop : kStringStart));
+            view.SetButtonCaption(kCommandApacheRestart, LoadLangString(kStringRestart));
+            view.SetButtonCaption(kCommandMysqlRestart, LoadLangString(kStringRestart));
+            captionsShown = captionKey;
+        }
         view.EnableButton(kCommandApacheRestart, m_bApacheRunning);
         view.EnableButton(kCommandMysqlRestart, m_bMysqlRunning);
         view.SetCheckBox(kCommandApacheServiceMode, m_bApacheService);
