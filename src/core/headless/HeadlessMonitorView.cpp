@@ -53,6 +53,8 @@ void HeadlessMonitorView::ShowMessage(std::string_view caption, std::string_view
                        : icon == MessageIcon::Exclamation ? "warning"
                                                           : "message";
     (void)caption; // always the program's name
+    ++m_messageCount;
+    m_lastMessage = OneLine(text);
     Print(std::string(kind) + ": ", text);
 }
 

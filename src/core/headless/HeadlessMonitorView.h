@@ -44,10 +44,16 @@ public:
     // Writes one line (texts with line breaks become one line).
     void Print(std::string_view prefix, std::string_view text);
 
+    // Messages shown so far, and the last one as printed (without its "error: " mark).
+    unsigned MessageCount() const { return m_messageCount; }
+    const std::string& LastMessage() const { return m_lastMessage; }
+
 private:
     LineSink m_out;
     QuitHandler m_quit;
     std::map<int, std::string> m_lastText; // the DDNS status lines as last printed
+    unsigned m_messageCount = 0;
+    std::string m_lastMessage;
 };
 
 } // namespace hvx

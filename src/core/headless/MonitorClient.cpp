@@ -158,6 +158,7 @@ int MonitorClient::Run(const MonitorCommandLine& commandLine) {
     if (commandLine.target != ServerTarget::Apache)
         jobs.push_back(Job{"mysql", false, commandLine.mode, false, false, false, false, {}});
 
+    const unsigned messagesBefore = status->messages;
     const std::uint64_t end = m_host.NowMs() + m_limits.stateMs;
     for (;;) {
         bool finished = true;
@@ -180,9 +181,13 @@ int MonitorClient::Run(const MonitorCommandLine& commandLine) {
         if (job.done)
             continue;
         code = kExitNotReached;
-        std::string where = m_launchLog.empty() ? "the monitor's messages" : m_launchLog;
-        if (job.failed)
-            m_host.PrintError(job.name + ": " + job.why + "; see " + where + " for the reason");
+        if (job.failed && status->messages > messagesBefore && !status->lastMessage.empty())
+            m_host.PrintError(job.name + ": " + job.why + ": " + status->lastMessage);
+        else if (job.failed)
+            m_host.PrintError(job.name + ": " + job.why + "; the reason is in " +
+                              (!status->headless      ? std::string("the monitor's window")
+                               : !m_launchLog.empty() ? m_launchLog
+                                                      : std::string("the monitor's output")));
         else
             m_host.PrintError(job.name + ": still " + std::string(ServerStateWord(s.state)) +
                               " after " + std::to_string(m_limits.stateMs / 1000) + " s");

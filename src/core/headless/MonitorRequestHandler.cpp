@@ -4,6 +4,7 @@
 #include "core/monitor/MonitorCommands.h"
 
 #include <charconv>
+#include <tuple>
 
 namespace hvx {
 
@@ -30,6 +31,8 @@ MonitorStatus MonitorRequestHandler::Status() const {
     status.headless = m_headless;
     status.apache = StatusOf(MonitorServer::Apache, m_apache.GetState());
     status.mysql = StatusOf(MonitorServer::Mysql, m_mysql.GetState());
+    if (m_messages)
+        std::tie(status.messages, status.lastMessage) = m_messages();
     return status;
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace hvx {
 
@@ -27,6 +28,11 @@ public:
 
     Reply Answer(std::string_view request);
 
+    // Where the status finds the messages the monitor has shown (count, last text); the
+    // headless view keeps them, a window shows them in boxes of its own.
+    using MessageSource = std::function<std::pair<unsigned, std::string>()>;
+    void SetMessageSource(MessageSource source) { m_messages = std::move(source); }
+
     // The states as the servers' poller last saw them, with their addresses.
     MonitorStatus Status() const;
     ServerStatus StatusOf(MonitorServer server, int state) const;
@@ -38,6 +44,7 @@ private:
     std::string m_installDir;
     int m_pid;
     bool m_headless;
+    MessageSource m_messages;
 };
 
 } // namespace hvx

@@ -1,5 +1,6 @@
 #include "core/headless/MonitorStatus.h"
 
+#include <algorithm>
 #include <charconv>
 #include <vector>
 
@@ -59,6 +60,8 @@ std::string MonitorStatus::Format() const {
     std::string line(kPrefix);
     line += "\tpid=" + std::to_string(pid);
     line += std::string("\tmode=") + (headless ? "headless" : "window");
+    line += "\tmessages=" + std::to_string(messages);
+    line += "\tmessage=" + Clean(lastMessage);
     AppendServer(line, "apache", apache);
     AppendServer(line, "mysql", mysql);
     return line;
@@ -88,6 +91,10 @@ std::optional<MonitorStatus> MonitorStatus::Parse(std::string_view line) {
             status.pid = ToInt(value).value_or(0);
         else if (key == "mode")
             status.headless = value == "headless";
+        else if (key == "messages")
+            status.messages = static_cast<unsigned>(std::max(0, ToInt(value).value_or(0)));
+        else if (key == "message")
+            status.lastMessage = std::string(value);
         else if (!ReadServerField(key, value, "apache", status.apache))
             ReadServerField(key, value, "mysql", status.mysql); // unknown keys: newer peers
     }

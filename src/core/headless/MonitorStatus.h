@@ -24,6 +24,10 @@ struct MonitorStatus {
     ServerStatus mysql;
     int pid = 0;           // the monitor's process id
     bool headless = false; // a monitor without windows
+    // Messages the monitor has shown so far, and the last one (on one line): the reason
+    // of a refused start, for the command line to repeat.
+    unsigned messages = 0;
+    std::string lastMessage;
 
     std::string Format() const;
     static std::optional<MonitorStatus> Parse(std::string_view line);

@@ -75,6 +75,9 @@ int HeadlessMonitorAppHost::RunMainWindow() {
     CMonitorController controller(parts);
     MonitorProcessHooks hooks(controller, apache, mysql, m_channel, installDir, true,
                               [this](std::string_view note) { m_view.Print("", note); });
+    hooks.Requests().SetMessageSource([this] {
+        return std::pair<unsigned, std::string>(m_view.MessageCount(), m_view.LastMessage());
+    });
     controller.SetStateObserver([this, &hooks](MonitorServer server, ServerState state) {
         const char* name = server == MonitorServer::Apache ? "apache" : "mysql";
         PrintLine(ServerStateLine(name, hooks.Requests().StatusOf(server, state)));

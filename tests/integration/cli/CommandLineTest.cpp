@@ -9,10 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -285,6 +288,26 @@ TEST_F(CommandLine, ALockHeldByAProcessThatNeverAnswersIsTakenOver) {
     const Outcome second = RunToEnd({Program(), "--headless"}, Env(), m_scratch, 30s);
     EXPECT_EQ(second.code, 1);
     EXPECT_TRUE(Contains(second.err, "a monitor already runs")) << second.err;
+}
+
+TEST_F(CommandLine, AStartRefusedForATakenPortSaysWhoHoldsIt) {
+    StartHeadless();
+    // This test holds Apache's port.
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(m_inst.ApachePort()));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(fd, 1), 0);
+
+    const Outcome start = Cli({"--start", "apache"});
+    ::close(fd);
+    EXPECT_EQ(start.code, 1) << start.out << start.err;
+    EXPECT_EQ(start.out, "apache: Stopped\n");
+    EXPECT_TRUE(Contains(start.err, "apache: did not start: ")) << start.err;
+    EXPECT_TRUE(Contains(start.err, "(pid " + std::to_string(::getpid()) + ")")) << start.err;
+    EXPECT_TRUE(Contains(MonitorOutput(), "warning: ")) << MonitorOutput();
 }
 
 TEST_F(CommandLine, TheWindowedMonitorAnswersTheSameAndStopsOnSigterm) {

@@ -36,6 +36,8 @@ TEST(HeadlessView, MessagesNoticesAndDdnsLinesBecomeOneLineEach) {
                            "halvexnet: updated: 10.0.0.2",
                            "dnip: updated: 10.0.0.1",
                        }));
+    EXPECT_EQ(p.view.MessageCount(), 2u);
+    EXPECT_EQ(p.view.LastMessage(), "Apache port error");
 }
 
 TEST(HeadlessView, WindowOnlyCallsPrintNothingAndTheTrayNeedsNoRetry) {

@@ -56,6 +56,8 @@ public:
     int launchDelayMs = 500;
     SimServer apache{Stopped, false, false, false, false, "http://127.0.0.1:8080/"};
     SimServer mysql{Stopped, false, false, false, false, "127.0.0.1:3306"};
+    unsigned messages = 0;
+    std::string lastMessage;
     std::vector<std::string> out, err, commands;
     std::uint64_t now = 0;
     std::uint64_t launchedAt = 0;
@@ -77,10 +79,16 @@ public:
             s.headless = true;
             s.apache = apache.Status();
             s.mysql = mysql.Status();
+            s.messages = messages;
+            s.lastMessage = lastMessage;
             return s.Format();
         }
         commands.emplace_back(line);
         const int id = std::stoi(std::string(line));
+        if (id == kCommandApacheStartStop && apache.startFails && apache.state == Stopped) {
+            ++messages;
+            lastMessage = "Apache port error: port 8080 is used by nginx (pid 812)";
+        }
         if (id == kCommandApacheStartStop)
             apache.StartStop();
         else if (id == kCommandMysqlStartStop)
@@ -310,6 +318,24 @@ TEST(MonitorClient, StatusPrintsOneLinePerServerWithTheAddress) {
     EXPECT_TRUE(sim.commands.empty());
 }
 
+TEST(MonitorClient, ARefusedStartRepeatsTheMonitorsReason) {
+    SimMonitor sim;
+    sim.apache.startFails = true;
+    sim.messages = 3;
+    sim.lastMessage = "an older message";
+    MonitorClient client(sim);
+    EXPECT_EQ(client.Run(Line(M::Start, T::Apache)), kExitNotReached);
+    EXPECT_TRUE(sim.Complained(
+        "apache: did not start: Apache port error: port 8080 is used by nginx (pid 812)"));
+
+    // Without a new message the user is sent where the monitor shows its messages.
+    SimMonitor quiet;
+    quiet.mysql.startFails = true;
+    MonitorClient again(quiet);
+    EXPECT_EQ(again.Run(Line(M::Start, T::Mysql)), kExitNotReached);
+    EXPECT_TRUE(quiet.Complained("mysql: did not start; the reason is in the monitor's output"));
+}
+
 TEST(MonitorClient, NoMonitorIsExitThreeExceptForStart) {
     for (M mode : {M::Status, M::Stop, M::Restart}) {
         SimMonitor sim;
@@ -367,6 +393,8 @@ TEST(MonitorStatus, FormatAndParseKeepEveryField) {
     s.headless = true;
     s.apache = {Running, true, false, "http://127.0.0.1:8080/"};
     s.mysql = {Stopping, false, true, "127.0.0.1:3306"};
+    s.messages = 2;
+    s.lastMessage = "MySQL could not start\tat all";
     const auto back = MonitorStatus::Parse(s.Format() + "\n");
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(back->pid, 1234);
@@ -376,6 +404,8 @@ TEST(MonitorStatus, FormatAndParseKeepEveryField) {
     EXPECT_EQ(back->apache.address, "http://127.0.0.1:8080/");
     EXPECT_EQ(back->mysql.state, Stopping);
     EXPECT_TRUE(back->mysql.restartPending);
+    EXPECT_EQ(back->messages, 2u);
+    EXPECT_EQ(back->lastMessage, "MySQL could not start at all");
 }
 
 TEST(MonitorStatus, ParseRejectsOtherLinesAndToleratesStrangeFields) {
