@@ -7,7 +7,8 @@ namespace hvx {
 
 namespace {
 
-// "a\n\nb" -> "a b": a message box's paragraphs on one line.
+// A message box's paragraphs on one line: "Error\n\nPort 80 is in use." becomes
+// "Error: Port 80 is in use."; a paragraph that ends a sentence is followed by a blank.
 std::string OneLine(std::string_view text) {
     std::string out;
     bool gap = false;
@@ -17,7 +18,10 @@ std::string OneLine(std::string_view text) {
             continue;
         }
         if (gap) {
-            out += ' ';
+            const char last = out.back();
+            const bool sentenceEnds = last == '.' || last == ':' || last == '!' || last == '?' ||
+                                      last == ')' || (last & 0x80) != 0;
+            out += sentenceEnds ? " " : ": ";
             gap = false;
         }
         out += c;

@@ -30,7 +30,7 @@ TEST(HeadlessView, MessagesNoticesAndDdnsLinesBecomeOneLineEach) {
     p.view.SetControlText(kControlHalvexnetStatus, "updated: 10.0.0.2"); // unchanged
     p.view.SetControlText(kControlDnipStatus, "updated: 10.0.0.1");
     EXPECT_EQ(p.lines, (std::vector<std::string>{
-                           "error: Halvex install is broken configuration missing.",
+                           "error: Halvex install is broken: configuration missing.",
                            "warning: Apache port error",
                            "update: Version 200701010 is out",
                            "halvexnet: updated: 10.0.0.2",
