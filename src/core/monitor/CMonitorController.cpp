@@ -491,12 +491,22 @@ struct CMonitorController::Impl : HalvexnetView, DnipView, VersionCheckView {
             text = LoadLangString(result == 1 ? kStringApachePortError : kStringApacheStartError);
         else
             text = LoadLangString(kStringMysqlStartError);
+        const std::string lang = CurrentLang();
+        std::string reason;
         if (result == 1) {
-            if (const std::string owner = PortOwnerText(server.GetPort()); !owner.empty())
-                text += "\n\n" + owner;
+            reason = PortOwnerText(server.GetPort());
+        } else if (result == win::kErrorAccessDenied && server.GetPort() > 0 &&
+                   server.GetPort() < 1024) {
+            reason = MonitorMessage(lang, MonitorText::PortNeedsRights,
+                                    std::to_string(server.GetPort()));
+        } else if (result == win::kErrorFileNotFound || result == win::kErrorPathNotFound) {
+            reason = MonitorMessage(lang, MonitorText::ServerProgramMissing) + " " +
+                     MonitorMessage(lang, MonitorText::ErrorCode, std::to_string(result));
         } else {
-            text += "\n\n(" + std::to_string(result) + ")";
+            reason = MonitorMessage(lang, MonitorText::ErrorCode, std::to_string(result));
         }
+        if (!reason.empty())
+            text += "\n\n" + reason;
         view.ShowMessage(LoadLangString(kStringCaption), text, MessageIcon::Exclamation);
     }
 

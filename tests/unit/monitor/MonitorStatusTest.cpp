@@ -169,7 +169,19 @@ TEST_F(MonitorTest, StartFailuresTellWhyAndNameThePortOwner) {
     controller->OnCommand(kCommandMysqlStartStop);
     ASSERT_EQ(view.messages.size(), 4u);
     EXPECT_EQ(view.messages[2].text.rfind(Text(kStringApacheStartError), 0), 0u);
+    EXPECT_NE(view.messages[2].text.find("(오류 2)"), std::string::npos);
     EXPECT_EQ(view.messages[3].text.rfind(Text(kStringMysqlStartError), 0), 0u);
+
+    // A privileged port for a normal user.
+    processes.createResult = 0;
+    timers.Advance(1000);
+    dir.Write("Server/Apache/conf/httpd.conf", "Port 80\n");
+    network.ports[80] = PortStatus::Denied;
+    controller->OnCommand(kCommandApacheStartStop);
+    ASSERT_EQ(view.messages.size(), 5u);
+    EXPECT_EQ(view.messages[4].text.rfind(Text(kStringApacheStartError), 0), 0u);
+    EXPECT_NE(view.messages[4].text.find("80"), std::string::npos);
+    EXPECT_NE(view.messages[4].text.find("1024"), std::string::npos);
 }
 
 TEST_F(MonitorTest, MysqlButtonsHandOverPasswordAndOptionsReadAgain) {
