@@ -33,6 +33,9 @@ constexpr int kServiceWaitTicks = static_cast<int>(kServiceStopWaitMs / kService
 constexpr unsigned kMinimumTimerMs = 10;
 constexpr unsigned kMaximumTimerMs = 0x7FFFFFFF;
 constexpr std::size_t kIniBuffer = 100;
+// The root password is read whole, up to what the MySQL server object keeps (255): a cut
+// password would be refused by the server.
+constexpr std::size_t kPasswordBuffer = 256;
 constexpr std::size_t kAddressBuffer = 128;
 
 bool FileExists(const std::string& path) {
@@ -211,7 +214,7 @@ struct CMonitorController::Impl : HalvexnetView, DnipView, VersionCheckView {
 
     void ReadMysqlSettings() {
         m_strMysqlRootPass = ReadProfileString(ini::kSectionMysql, ini::kMysqlRootPass,
-                                               ini::kDefaultPassword, m_szIniPath, kIniBuffer);
+                                               ini::kDefaultPassword, m_szIniPath, kPasswordBuffer);
         m_strMysqlOptions = ReadProfileString(ini::kSectionMysql, ini::kMysqlOptionStr,
                                               ini::kDefaultMysqlOptions, m_szIniPath, kIniBuffer);
     }
@@ -721,7 +724,7 @@ struct CMonitorController::Impl : HalvexnetView, DnipView, VersionCheckView {
     // on a command line where other users could read it.
     void OpenMysqlConsole() {
         m_strMysqlRootPass = ReadProfileString(ini::kSectionMysql, ini::kMysqlRootPass,
-                                               ini::kDefaultPassword, m_szIniPath, kIniBuffer);
+                                               ini::kDefaultPassword, m_szIniPath, kPasswordBuffer);
         const std::string client = MysqlClientPath();
         if (client.empty()) {
             Say(MonitorText::ProgramMissing, MessageIcon::Exclamation,
@@ -1036,7 +1039,7 @@ struct CMonitorController::Impl : HalvexnetView, DnipView, VersionCheckView {
             parts.apache.Stop();
         if (!parts.mysql.IsServiceMode() && parts.mysql.IsRunning()) {
             m_strMysqlRootPass = ReadProfileString(ini::kSectionMysql, ini::kMysqlRootPass, "",
-                                                   m_szIniPath, kIniBuffer);
+                                                   m_szIniPath, kPasswordBuffer);
             parts.mysql.SetRootPassword(m_strMysqlRootPass);
             parts.mysql.Stop();
         }

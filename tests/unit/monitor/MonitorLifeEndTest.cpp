@@ -44,6 +44,16 @@ TEST_F(MonitorTest, ShutdownReadsThePasswordWithAnEmptyDefault) {
     EXPECT_TRUE(processes.Ran("mysqladmin.exe\" -uroot shutdown"));
 }
 
+TEST_F(MonitorTest, ALongRootPasswordIsReadWhole) {
+    const std::string longPass(150, 'p');
+    ini["MYSQL"]["MYSQL_ROOT_PASS"] = longPass;
+    ASSERT_TRUE(Start());
+    RunServer(kCommandMysqlStartStop);
+    EXPECT_EQ(mysql->GetRootPassword(), longPass);
+    controller->Shutdown();
+    EXPECT_EQ(mysql->GetRootPassword(), longPass);
+}
+
 TEST_F(MonitorTest, ShutdownStopsAServerThatWasJustLaunched) {
     ASSERT_TRUE(Start());
     controller->OnCommand(kCommandApacheStartStop);
