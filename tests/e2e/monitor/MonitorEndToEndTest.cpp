@@ -166,6 +166,10 @@ protected:
             },
             15s))
             << "Xvfb did not report its display: " << TempDir::Read(err);
+        StartTrayHost();
+    }
+
+    void StartTrayHost() {
         // The tray host at the top edge, clear of the notifiers that slide up at the bottom.
         m_trayer = std::make_unique<ChildProcess>(
             std::vector<std::string>{"/usr/bin/trayer", "--edge", "top", "--align", "right",
@@ -224,6 +228,11 @@ protected:
 
     std::string Xdotool(const std::string& args) {
         return RunShell("env DISPLAY=" + m_display + " xdotool " + args);
+    }
+
+    bool IsViewable(const std::string& id) {
+        return RunShell("env DISPLAY=" + m_display + " xwininfo -id " + id).find("IsViewable") !=
+               std::string::npos;
     }
 
     // The status window, once it is mapped.
@@ -313,6 +322,11 @@ TEST_F(MonitorEndToEnd, StartFromTheWindowPagesFromTheTrayMysqlAndExit) {
     // The window comes up with both servers stopped (the auto-starts are off).
     std::optional<XWindow> window;
     ASSERT_TRUE(WaitFor([&] { return (window = MainWindow()).has_value(); }, 30s)) << MonitorErr();
+    // A normal window (the taskbar lists it), of fixed size.
+    EXPECT_NE(RunShell("env DISPLAY=" + m_display + " xprop -id " + window->id +
+                       " _NET_WM_WINDOW_TYPE WM_NORMAL_HINTS")
+                  .find("_NET_WM_WINDOW_TYPE_NORMAL"),
+              std::string::npos);
     std::this_thread::sleep_for(500ms); // the first status refresh
     EXPECT_EQ(test::HttpGet(m_install.ApachePort(), "/").status, 0) << "Apache started by itself";
 
@@ -333,6 +347,15 @@ TEST_F(MonitorEndToEnd, StartFromTheWindowPagesFromTheTrayMysqlAndExit) {
     ASSERT_TRUE(WaitFor([&] { return (icon = DockedIcon()).has_value(); }, 30s)) << MonitorErr();
     EXPECT_GE(icon->width, 16);
 
+    // Hide (control 7: 182, 161, 50, 16) takes the window off the screen; a double click
+    // on the icon brings it back.
+    ClickControl(*window, 182, 161, 50, 16);
+    EXPECT_TRUE(WaitFor([&] { return !IsViewable(window->id); }, 10s)) << "not hidden";
+    Xdotool("mousemove " + std::to_string(icon->x + icon->width / 2) + " " +
+            std::to_string(icon->y + icon->height / 2) + " click --repeat 2 --delay 80 1");
+    ASSERT_TRUE(WaitFor([&] { return IsViewable(window->id); }, 10s)) << "not shown again";
+    ASSERT_TRUE(WaitFor([&] { return (window = MainWindow()).has_value(); }, 10s));
+
     // "My HomePage" from the tray menu opens the local home page on Apache's port.
     ChooseFromTrayMenu(*icon, kCommandHomePage);
     const std::string expected = "http://127.0.0.1:" + std::to_string(m_install.ApachePort()) + "/";
@@ -352,6 +375,13 @@ TEST_F(MonitorEndToEnd, StartFromTheWindowPagesFromTheTrayMysqlAndExit) {
         60s, 500ms))
         << answer << "\n"
         << MonitorErr();
+
+    // The tray host restarts: the icon docks in the new one.
+    m_trayer.reset();
+    ASSERT_TRUE(WaitFor([&] { return !DockedIcon().has_value(); }, 10s));
+    StartTrayHost();
+    ASSERT_TRUE(WaitFor([&] { return (icon = DockedIcon()).has_value(); }, 30s))
+        << "the icon did not come back: " << MonitorErr();
 
     // Exit from the tray menu: the program ends, and so do both console servers.
     ChooseFromTrayMenu(*icon, kCommandExit);
