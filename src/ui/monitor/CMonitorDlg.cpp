@@ -3,6 +3,7 @@
 #include "core/lang/LanguageStartup.h"
 #include "core/monitor/MonitorCommands.h"
 #include "ui/monitor/CFlatGroupBox.h"
+#include "ui/monitor/CZoomOutline.h"
 #include "ui/monitor/DialogUnits.h"
 #include "ui/monitor/FlatMenuBuilder.h"
 #include "ui/monitor/MonitorTemplate.h"
@@ -256,7 +257,24 @@ void CMonitorDlg::ShowWindow() {
 }
 
 void CMonitorDlg::HideWindow() {
+    const QRect from = frameGeometry();
+    const bool wasVisible = isVisible() && !isMinimized();
     hide();
+    if (!wasVisible || QtMessageSink::IsHeadless())
+        return;
+    // The window's outline slides into the tray icon, or where a tray usually is: the
+    // lower right corner of the work area.
+    QRect to = m_tray.Icon() ? m_tray.Icon()->geometry() : QRect();
+    if (to.isEmpty()) {
+        const QScreen* screen = QGuiApplication::screenAt(from.center());
+        if (screen == nullptr)
+            screen = QGuiApplication::primaryScreen();
+        if (screen == nullptr)
+            return;
+        const QRect work = screen->availableGeometry();
+        to = QRect(QPoint(work.right() - 70, work.bottom() - 10), work.bottomRight());
+    }
+    CZoomOutline::Run(from, to, this);
 }
 
 void CMonitorDlg::MinimizeWindow() {

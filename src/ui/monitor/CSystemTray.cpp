@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QTimer>
 
 namespace hvx {
 
@@ -30,10 +31,24 @@ bool CSystemTray::Create(const QIcon& icon, const QString& tooltip, const QStrin
         return false;
     if (!m_balloonShown && !balloonText.isEmpty()) {
         m_balloonShown = true;
-        m_icon->showMessage(balloonTitle, balloonText, QSystemTrayIcon::Information,
-                            balloonSeconds * 1000);
+        ShowBalloon(balloonTitle, balloonText, balloonSeconds * 1000, kBalloonWaitSteps);
     }
     return true;
+}
+
+void CSystemTray::ShowBalloon(const QString& title, const QString& text, int ms, int stepsLeft) {
+    if (!m_icon)
+        return;
+    // The host docks the icon a moment after it is shown; until the icon knows its place
+    // (no geometry, or still the origin it was made at) a balloon would point at the
+    // screen's corner. Wait a little for it.
+    const QRect where = m_icon->geometry();
+    if ((where.isEmpty() || where.topLeft() == QPoint(0, 0)) && stepsLeft > 0) {
+        QTimer::singleShot(kBalloonWaitStepMs, this,
+                           [=, this] { ShowBalloon(title, text, ms, stepsLeft - 1); });
+        return;
+    }
+    m_icon->showMessage(title, text, QSystemTrayIcon::Information, ms);
 }
 
 void CSystemTray::DeleteIcon() {

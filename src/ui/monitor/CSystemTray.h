@@ -54,6 +54,10 @@ signals:
     void activated();
 
 private:
+    static constexpr int kBalloonWaitSteps = 20;
+    static constexpr int kBalloonWaitStepMs = 100;
+    void ShowBalloon(const QString& title, const QString& text, int ms, int stepsLeft);
+
     MenuSource m_menuSource;
     std::unique_ptr<QSystemTrayIcon> m_icon;
     std::unique_ptr<CFlatMenu> m_menu;
