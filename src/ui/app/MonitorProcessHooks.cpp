@@ -33,6 +33,9 @@ MonitorProcessHooks::MonitorProcessHooks(CMonitorController& controller, CServer
       m_requests(controller, apache, mysql, std::move(installDir),
                  int(QCoreApplication::applicationPid()), headless),
       m_signals({SIGTERM, SIGINT, SIGHUP}), m_notes(std::move(notes)) {
+    // A reader of the monitor's output that goes away ("Halvex5 --headless | head") must
+    // not end it without its shutdown: a failed write is harmless, a SIGPIPE is not.
+    std::signal(SIGPIPE, SIG_IGN);
     m_channel.SetRequestHandler([this](std::string_view request) {
         MonitorRequestHandler::Reply reply = m_requests.Answer(request);
         // Say which commands came from outside (a second start, the command line).
