@@ -171,19 +171,32 @@ protected:
 
     void StartTrayHost() {
         // The tray host at the top edge, clear of the notifiers that slide up at the bottom.
-        m_trayer = std::make_unique<ChildProcess>(
-            std::vector<std::string>{"/usr/bin/trayer", "--edge", "top", "--align", "right",
-                                     "--widthtype", "request", "--height", "24"},
-            std::vector<std::string>{"DISPLAY=" + m_display}, m_home.File("trayer.err"));
-        ASSERT_TRUE(WaitFor(
-            [&] {
-                for (const XWindow& w : WindowTree(m_display))
-                    if (w.wmClass == "trayer" && w.name == "\"panel\"")
-                        return true;
-                return false;
-            },
-            15s))
-            << "trayer did not come up: " << TempDir::Read(m_home.File("trayer.err"));
+        // A tray host that ends at once is started again (twice at most): the test is
+        // about the monitor, not about the host's start.
+        auto panelShown = [&] {
+            for (const XWindow& w : WindowTree(m_display))
+                if (w.wmClass == "trayer" && w.name == "\"panel\"")
+                    return true;
+            return false;
+        };
+        std::string why;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            m_trayer = std::make_unique<ChildProcess>(
+                std::vector<std::string>{"/usr/bin/trayer", "--edge", "top", "--align", "right",
+                                         "--widthtype", "request", "--height", "24"},
+                std::vector<std::string>{"DISPLAY=" + m_display}, m_home.File("trayer.err"));
+            if (WaitFor([&] { return panelShown() || m_trayer->Wait(0ms).has_value(); }, 15s) &&
+                panelShown())
+                return;
+            const auto code = m_trayer->Wait(0ms);
+            why += "attempt " + std::to_string(attempt + 1) + ": " +
+                   (code ? "ended with " + std::to_string(*code) : std::string("no panel")) +
+                   ", stderr: " + TempDir::Read(m_home.File("trayer.err")) + "\n";
+            if (!code)
+                break; // running without a panel: no use starting another
+        }
+        FAIL() << "trayer did not come up:\n"
+               << why << RunShell("env DISPLAY=" + m_display + " xwininfo -root -tree");
     }
 
     void PrepareInstall() {
@@ -282,12 +295,14 @@ protected:
     }
 
     // Right-clicks the tray icon and picks the item of `command` with the keyboard.
+    // Clicks go to the icon's upper part: the start balloon (10 s) points at its middle
+    // and covers the lower half, and a click on the balloon only closes it.
     void ChooseFromTrayMenu(const XWindow& icon, int command) {
         const int presses = DownPressesFor(*m_english, command);
         ASSERT_GT(presses, 0) << command;
         const std::vector<std::string> before = ShownTopLevels();
         Xdotool("mousemove " + std::to_string(icon.x + icon.width / 2) + " " +
-                std::to_string(icon.y + icon.height / 2) + " click 3");
+                std::to_string(icon.y + icon.height / 4) + " click 3");
         // The menu is a new top-level window of the program, mapped at the cursor.
         ASSERT_TRUE(WaitFor(
             [&] {
@@ -352,7 +367,7 @@ TEST_F(MonitorEndToEnd, StartFromTheWindowPagesFromTheTrayMysqlAndExit) {
     ClickControl(*window, 182, 161, 50, 16);
     EXPECT_TRUE(WaitFor([&] { return !IsViewable(window->id); }, 10s)) << "not hidden";
     Xdotool("mousemove " + std::to_string(icon->x + icon->width / 2) + " " +
-            std::to_string(icon->y + icon->height / 2) + " click --repeat 2 --delay 80 1");
+            std::to_string(icon->y + icon->height / 4) + " click --repeat 2 --delay 80 1");
     ASSERT_TRUE(WaitFor([&] { return IsViewable(window->id); }, 10s)) << "not shown again";
     ASSERT_TRUE(WaitFor([&] { return (window = MainWindow()).has_value(); }, 10s));
 
