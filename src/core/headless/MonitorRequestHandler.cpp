@@ -39,8 +39,12 @@ MonitorStatus MonitorRequestHandler::Status() const {
 MonitorRequestHandler::Reply MonitorRequestHandler::Answer(std::string_view request) {
     while (!request.empty() && (request.back() == '\r' || request.back() == ' '))
         request.remove_suffix(1);
-    if (request == "status")
+    if (request == "status") {
+        // What the asker is told is shown (and, without windows, printed) too, so the
+        // monitor's own account never skips a state the command line reported.
+        m_controller.RefreshStatus();
         return {Status().Format(), {}};
+    }
     int command = 0;
     const auto [end, ec] =
         std::from_chars(request.data(), request.data() + request.size(), command);
