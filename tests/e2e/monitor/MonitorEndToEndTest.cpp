@@ -391,6 +391,10 @@ TEST_F(MonitorEndToEnd, StartFromTheWindowPagesFromTheTrayMysqlAndExit) {
         << answer << "\n"
         << MonitorErr();
 
+    // Hidden to the tray again; the rest goes through the icon alone.
+    ClickControl(*window, 182, 161, 50, 16);
+    EXPECT_TRUE(WaitFor([&] { return !IsViewable(window->id); }, 10s)) << "not hidden";
+
     // The tray host restarts: the icon docks in the new one.
     m_trayer.reset();
     ASSERT_TRUE(WaitFor([&] { return !DockedIcon().has_value(); }, 10s));
@@ -398,7 +402,8 @@ TEST_F(MonitorEndToEnd, StartFromTheWindowPagesFromTheTrayMysqlAndExit) {
     ASSERT_TRUE(WaitFor([&] { return (icon = DockedIcon()).has_value(); }, 30s))
         << "the icon did not come back: " << MonitorErr();
 
-    // Exit from the tray menu: the program ends, and so do both console servers.
+    // Exit from the tray menu, the window still hidden: the program ends, and so do both
+    // console servers.
     ChooseFromTrayMenu(*icon, kCommandExit);
     const auto code = m_monitor->Wait(60s);
     ASSERT_TRUE(code.has_value()) << "the monitor did not end: " << MonitorErr();
