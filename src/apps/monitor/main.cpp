@@ -8,6 +8,7 @@
 #include "core/servers/CServerControl.h"
 #include "platform/posix/CurlHttpTransport.h"
 #include "platform/posix/CurrentUser.h"
+#include "platform/posix/HeadlessLauncher.h"
 #include "platform/posix/InstallDir.h"
 #include "platform/posix/PosixProcesses.h"
 #include "platform/posix/PosixServerPlatform.h"
@@ -26,7 +27,6 @@
 #include <QDir>
 
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,40 +38,21 @@ QString ChannelName() {
     return QStringLiteral("Halvex5-") + QString::number(hvx::CurrentUserId());
 }
 
-// Starts "Halvex5 --headless" in a session of its own, its output appended to Halvex5.log
-// in the install directory, or in the runtime folder when the install directory is closed
-// to this user.
-bool LaunchHeadless(hvx::PosixProcesses& processes, const QString& runtimeDir, std::string& logPath,
-                    std::string& error) {
-    const std::string program = hvx::ProgramPath();
-    logPath = hvx::InstallDirFromProgramPath(program) + "Halvex5.log";
-    if (!std::ofstream(logPath, std::ios::app))
-        logPath = runtimeDir.toStdString() + "/Halvex5.log";
-    if (!std::ofstream(logPath, std::ios::app)) {
-        error = "cannot write " + logPath;
-        return false;
-    }
-    hvx::LaunchOptions options;
-    options.hidden = false; // the shell below sends the output to the log
-    int pid = 0;
-    const unsigned err = processes.SpawnArgv(
-        {"/bin/sh", "-c", "exec \"$0\" --headless >>\"$1\" 2>&1", program, logPath}, options, &pid);
-    if (err != 0) {
-        error = "cannot run " + program + " (error " + std::to_string(err) + ")";
-        return false;
-    }
-    return true;
-}
-
 int RunClient(const hvx::MonitorCommandLine& commandLine, const QString& runtimeDir, int argc,
               char* argv[]) {
     QCoreApplication app(argc, argv);
     hvx::PosixProcesses processes;
     hvx::SingleInstanceChannel channel(runtimeDir, ChannelName());
-    hvx::LocalMonitorClientHost host(
-        channel.SocketPath(), [&](std::string& logPath, std::string& error) {
-            return LaunchHeadless(processes, runtimeDir, logPath, error);
-        });
+    hvx::LocalMonitorClientHost host(channel.SocketPath(), [&](std::string& logPath,
+                                                               std::string& error) {
+        // The log goes beside the program, or to the runtime folder when the install
+        // directory is closed to this user.
+        const std::string program = hvx::ProgramPath();
+        return hvx::LaunchHeadlessMonitor(processes, program,
+                                          {hvx::InstallDirFromProgramPath(program) + "Halvex5.log",
+                                           runtimeDir.toStdString() + "/Halvex5.log"},
+                                          logPath, error);
+    });
     return hvx::MonitorClient(host).Run(commandLine);
 }
 
