@@ -1,6 +1,8 @@
 #include "ui/app/SingleInstanceChannel.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QPointer>
@@ -78,7 +80,9 @@ bool SingleInstanceChannel::Acquire() {
                          "Halvex5: the monitor holding %s (pid %lld) does not answer; "
                          "taking over\n",
                          qPrintable(LockPath()), static_cast<long long>(pid));
-            m_lock->removeStaleLockFile();
+            // The holder may still be alive and hold its lock: remove the file, not the
+            // lock, so the new lock file names this process.
+            QFile::remove(LockPath());
             locked = m_lock->tryLock(0);
             break;
         }
@@ -88,6 +92,7 @@ bool SingleInstanceChannel::Acquire() {
         std::fprintf(stderr, "Halvex5: cannot hold the lock %s; running without it\n",
                      qPrintable(LockPath()));
     m_isMonitor = true;
+    m_holdsLock = locked;
     Listen();
     m_watch.start();
     return true;
@@ -101,19 +106,45 @@ bool SingleInstanceChannel::Listen() {
     for (int attempt = 0; attempt < 5; ++attempt) {
         // We hold the lock: a socket file there is a dead monitor's.
         QLocalServer::removeServer(SocketPath());
-        if (m_server->listen(SocketPath()))
+        if (m_server->listen(SocketPath())) {
+            if (m_listenFailureSaid)
+                std::fprintf(stderr, "Halvex5: listening on %s again\n", qPrintable(SocketPath()));
+            m_listenFailureSaid = false;
             return true;
+        }
         QThread::msleep(50);
     }
-    std::fprintf(stderr, "Halvex5: cannot listen on %s: %s; trying again every %d s\n",
-                 qPrintable(SocketPath()), qPrintable(m_server->errorString()),
-                 kWatchIntervalMs / 1000);
+    if (!m_listenFailureSaid) {
+        m_listenFailureSaid = true;
+        std::fprintf(stderr, "Halvex5: cannot listen on %s: %s; trying again every %d s\n",
+                     qPrintable(SocketPath()), qPrintable(m_server->errorString()),
+                     kWatchIntervalMs / 1000);
+    }
     return false;
+}
+
+bool SingleInstanceChannel::StillHoldsLock() const {
+    if (!m_holdsLock)
+        return true; // nothing to lose: we run without a lock
+    qint64 pid = 0;
+    QString host, app;
+    return m_lock->getLockInfo(&pid, &host, &app) && pid == QCoreApplication::applicationPid();
 }
 
 void SingleInstanceChannel::Watch() {
     if (!m_isMonitor)
         return;
+    // Another start took the lock over while we could not be reached: the socket is its
+    // own now, and listening there would cut it off.
+    if (!StillHoldsLock()) {
+        m_watch.stop();
+        m_isMonitor = false;
+        std::fprintf(stderr,
+                     "Halvex5: another monitor took over %s; this one no longer "
+                     "answers second starts or the command line\n",
+                     qPrintable(LockPath()));
+        return;
+    }
     // A socket file removed from under us (a cleaner of temporary folders) leaves a
     // server that nobody can reach: listen afresh.
     if (IsListening() && QFileInfo::exists(SocketPath()))

@@ -73,7 +73,11 @@ private:
     std::unique_ptr<QLocalServer> m_server;
     QTimer m_watch;
     RequestHandler m_handler;
+    bool StillHoldsLock() const;
+
     bool m_isMonitor = false;
+    bool m_holdsLock = false;
+    bool m_listenFailureSaid = false; // said once, until listening works again
 };
 
 } // namespace hvx

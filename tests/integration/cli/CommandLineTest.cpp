@@ -345,6 +345,31 @@ TEST_F(CommandLine, AMonitorWhoseSocketFileWasRemovedListensAgain) {
     EXPECT_FALSE(m_monitor->Wait(0ms).has_value());
 }
 
+TEST_F(CommandLine, AMonitorThatCannotListenIsTakenOverAndTheNewOneIsReached) {
+    // Something that is no socket sits where the socket goes: listening fails.
+    const std::string socket = m_runtime.File("Halvex5-" + std::to_string(::getuid()) + ".socket");
+    fs::create_directories(socket + "/in the way");
+    StartHeadless();
+    EXPECT_TRUE(Contains(MonitorOutput(), "cannot listen on")) << MonitorOutput();
+    EXPECT_EQ(Cli({"--status"}).code, 3);
+
+    // A second start cannot reach it: after a few seconds it takes over (and listens as soon
+    // as the way is free).
+    const std::string secondOut = m_scratch.File("second.out");
+    ChildProcess second(
+        {"/bin/sh", "-c", "exec \"$0\" --headless >\"$1\" 2>&1", Program(), secondOut}, Env());
+    ASSERT_TRUE(WaitFor([&] { return Contains(TempDir::Read(secondOut), "taking over"); }, 20s))
+        << TempDir::Read(secondOut);
+    fs::remove_all(socket);
+    EXPECT_TRUE(WaitFor([&] { return Cli({"--status"}).code == 0; }, 15s));
+    // The first one leaves the socket to the new monitor instead of taking it back.
+    EXPECT_TRUE(
+        WaitFor([&] { return Contains(MonitorOutput(), "another monitor took over"); }, 10s))
+        << MonitorOutput();
+    EXPECT_FALSE(Contains(MonitorOutput(), "listening on")) << MonitorOutput();
+    EXPECT_EQ(Cli({"--status"}).code, 0);
+}
+
 // What needs no install directory: the options themselves, and no monitor at all.
 TEST(CommandLineAlone, HelpVersionUnknownOptionsAndNoMonitor) {
     TempDir runtime("halvex-cli-rt");
