@@ -61,6 +61,7 @@ bool SingleInstanceChannel::Acquire() {
     QElapsedTimer waited;
     waited.start();
     bool locked = false;
+    bool tookOver = false;
     for (;;) {
         if (m_lock->tryLock(0)) {
             locked = true;
@@ -73,6 +74,8 @@ bool SingleInstanceChannel::Acquire() {
         if (Answers(200))
             return false;
         if (waited.elapsed() >= kTakeOverAfterMs) {
+            if (tookOver)
+                break; // taken over and still not ours nor answering: run without it
             qint64 pid = 0;
             QString host, app;
             m_lock->getLockInfo(&pid, &host, &app);
@@ -81,10 +84,12 @@ bool SingleInstanceChannel::Acquire() {
                          "taking over\n",
                          qPrintable(LockPath()), static_cast<long long>(pid));
             // The holder may still be alive and hold its lock: remove the file, not the
-            // lock, so the new lock file names this process.
+            // lock, so the new lock file names this process. A start that takes over at
+            // the same moment may win the new lock; then it is the monitor to reach.
             QFile::remove(LockPath());
-            locked = m_lock->tryLock(0);
-            break;
+            tookOver = true;
+            waited.restart();
+            continue;
         }
         QThread::msleep(100);
     }
