@@ -85,7 +85,9 @@ int HeadlessMonitorAppHost::RunMainWindow() {
 
     PrintLine(MonitorVersionText().substr(0, MonitorVersionText().size() - 1) + " in " +
               installDir + ", pid " + std::to_string(QCoreApplication::applicationPid()));
-    controller.OnInitDialog();
+    // A failed start-up check (a configuration file missing) has printed its message and
+    // asked to quit; without windows the exit status says so too.
+    const bool started = controller.OnInitDialog();
     const int code = QCoreApplication::exec();
     controller.Shutdown();
     m_platform.requests.CancelAll();
@@ -98,7 +100,7 @@ int HeadlessMonitorAppHost::RunMainWindow() {
     if (mysql.IsServiceMode() && mysql.IsRunning())
         PrintLine("mysql: left running by the service manager");
     PrintLine("monitor stopped");
-    return code;
+    return started ? code : kExitNotReached;
 }
 
 } // namespace hvx

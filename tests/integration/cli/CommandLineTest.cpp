@@ -370,6 +370,15 @@ TEST_F(CommandLine, AMonitorThatCannotListenIsTakenOverAndTheNewOneIsReached) {
     EXPECT_EQ(Cli({"--status"}).code, 0);
 }
 
+TEST_F(CommandLine, AMissingConfigurationFileEndsTheHeadlessMonitorWithAnError) {
+    fs::remove(m_inst.Path("Server/Apache/conf/virtual/hosts.conf"));
+    const Outcome run = RunToEnd({Program(), "--headless"}, Env(), m_scratch, 60s);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_TRUE(Contains(run.out, "error: ")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "monitor stopped")) << run.out;
+    EXPECT_TRUE(ServerProcesses().empty()) << "no server starts";
+}
+
 // What needs no install directory: the options themselves, and no monitor at all.
 TEST(CommandLineAlone, HelpVersionUnknownOptionsAndNoMonitor) {
     TempDir runtime("halvex-cli-rt");
