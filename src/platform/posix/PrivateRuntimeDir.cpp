@@ -36,6 +36,13 @@ std::string EnsurePrivateRuntimeDir() {
     const char* current = std::getenv("XDG_RUNTIME_DIR");
     if (current && *current && IsPrivateFolder(current, false))
         return current;
+    // The session's own folder, when only the variable is missing (su, sudo, ssh without a
+    // login session): the user's service manager is found through it too.
+    const std::string session = "/run/user/" + std::to_string(::getuid());
+    if (IsPrivateFolder(session, false)) {
+        ::setenv("XDG_RUNTIME_DIR", session.c_str(), 1);
+        return session;
+    }
 
     const std::string path = TempFolder() + "/halvex5-runtime-" + std::to_string(::getuid());
     std::string chosen;

@@ -432,6 +432,9 @@ TEST(CommandLineAlone, NoRuntimeFolderWarningWithoutXdgRuntimeDir) {
     const Outcome r = RunToEnd({bin, "--status"}, env, scratch, 30s);
     EXPECT_EQ(r.code, 3);
     EXPECT_FALSE(Contains(r.err, "XDG_RUNTIME_DIR")) << r.err;
+    struct stat session {};
+    if (::lstat(("/run/user/" + std::to_string(::getuid())).c_str(), &session) == 0)
+        GTEST_SKIP() << "the session's runtime folder exists and is used";
     const std::string folder = tmpdir + "/halvex5-runtime-" + std::to_string(::getuid());
     struct stat st {};
     ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
