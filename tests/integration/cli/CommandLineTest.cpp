@@ -343,6 +343,12 @@ TEST_F(CommandLine, AMonitorWhoseSocketFileWasRemovedListensAgain) {
     const Outcome status = Cli({"--status"});
     EXPECT_EQ(status.code, 0) << status.err;
     EXPECT_FALSE(m_monitor->Wait(0ms).has_value());
+
+    // The terminal it ran in goes away: a hang-up ends it through the shutdown as well.
+    m_monitor->Kill(SIGHUP);
+    EXPECT_EQ(m_monitor->Wait(30s).value_or(-1), 0);
+    EXPECT_TRUE(Contains(MonitorOutput(), "SIGHUP received; stopping the servers"))
+        << MonitorOutput();
 }
 
 TEST_F(CommandLine, AMonitorThatCannotListenIsTakenOverAndTheNewOneIsReached) {
