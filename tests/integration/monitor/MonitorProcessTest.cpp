@@ -142,13 +142,18 @@ TEST_F(MonitorProcess, MissingLanguageModuleEndsWithMinusOneAndEnglishNext) {
     EXPECT_FALSE(fs::exists(FormatPath(fmt::kHttpdConf, m_install))) << "ends before the first run";
 }
 
+// Not a first run, so no configuration is written: the start-up check then ends the
+// program with its message, without a crash.
 TEST_F(MonitorProcess, GarbageIniIsNotAFirstRunAndDoesNotCrash) {
     std::string garbage;
     for (int i = 0; i < 4096; ++i)
         garbage += static_cast<char>((i * 7919) % 256);
     m_root.Write("My Web/Halvex5.ini", garbage);
     auto run = Start("ko_KR.UTF-8", "run.err");
-    ASSERT_TRUE(WaitListening()) << Stderr("run.err");
+    const auto code = run->Wait(15s);
+    ASSERT_TRUE(code.has_value()) << Stderr("run.err");
+    EXPECT_EQ(*code, 0) << "an orderly end, not a crash";
+    EXPECT_NE(Stderr("run.err").find("[Halvex 5]"), std::string::npos) << Stderr("run.err");
     EXPECT_FALSE(fs::exists(FormatPath(fmt::kHttpdConf, m_install)));
     EXPECT_EQ(TempDir::Read(IniPath(m_install)), garbage) << "reading never changes the file";
 }
