@@ -1,5 +1,7 @@
 #include "ui/app/SingleInstanceChannel.h"
 
+#include "core/monitor/MonitorCommands.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -173,15 +175,30 @@ bool SingleInstanceChannel::SendCommand(int command, int timeoutMs) {
             return false;
         QThread::msleep(50);
     }
-    socket.write(QByteArray::number(command) + "\n");
-    if (!socket.waitForBytesWritten(timeoutMs))
-        return false;
-    while (!socket.canReadLine()) {
-        const int left = timeoutMs - int(waited.elapsed());
-        if (left <= 0 || !socket.waitForReadyRead(left))
-            return false;
+    auto ask = [&](const QByteArray& request) -> QByteArray {
+        socket.write(request + "\n");
+        if (!socket.waitForBytesWritten(timeoutMs))
+            return {};
+        while (!socket.canReadLine()) {
+            const int left = timeoutMs - int(waited.elapsed());
+            if (left <= 0 || !socket.waitForReadyRead(left))
+                return {};
+        }
+        return socket.readLine().trimmed();
+    };
+    const bool ok = ask(QByteArray::number(command)) == "ok";
+    // Asked to show a monitor that has no window: say where it is instead of nothing.
+    if (ok && command == kCommandShowMonitor) {
+        const QByteArray reply = ask("status");
+        const auto status =
+            MonitorStatus::Parse(std::string_view(reply.constData(), std::size_t(reply.size())));
+        if (status && status->headless)
+            std::fprintf(stderr,
+                         "Halvex5: the monitor of this user runs without windows (pid %d); "
+                         "'Halvex5 --status' shows its servers, 'Halvex5 --stop all' stops "
+                         "them\n",
+                         status->pid);
     }
-    const bool ok = socket.readLine().trimmed() == "ok";
     socket.disconnectFromServer();
     return ok;
 }

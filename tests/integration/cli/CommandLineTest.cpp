@@ -288,6 +288,13 @@ TEST_F(CommandLine, ALockHeldByAProcessThatNeverAnswersIsTakenOver) {
     const Outcome second = RunToEnd({Program(), "--headless"}, Env(), m_scratch, 30s);
     EXPECT_EQ(second.code, 1);
     EXPECT_TRUE(Contains(second.err, "a monitor already runs")) << second.err;
+    // A window start hands it command 130 and says that it has no window to show.
+    auto windowEnv = Env();
+    windowEnv.push_back("QT_QPA_PLATFORM=offscreen");
+    const Outcome window = RunToEnd({Program()}, windowEnv, m_scratch, 30s);
+    EXPECT_EQ(window.code, 0);
+    EXPECT_TRUE(Contains(window.err, "runs without windows")) << window.err;
+    EXPECT_TRUE(WaitFor([&] { return Contains(MonitorOutput(), "command 130 received"); }, 5s));
 }
 
 TEST_F(CommandLine, AStartRefusedForATakenPortSaysWhoHoldsIt) {
