@@ -1,4 +1,5 @@
 #include "Gallery.h"
+#include "MonitorSheets.h"
 #include "SettingsSheets.h"
 
 #include "core/common/ManualTimerHost.h"
@@ -361,7 +362,7 @@ QImage PicturesSheet() {
 int RenderGallery(const QString& outDir) {
     if (!QDir().mkpath(outDir))
         return -1;
-    const std::vector<std::pair<QString, std::function<QImage()>>> sheets = {
+    std::vector<std::pair<QString, std::function<QImage()>>> sheets = {
         {QStringLiteral("buttons.png"), ButtonsSheet},
         {QStringLiteral("combos.png"), CombosSheet},
         {QStringLiteral("menu.png"), MenuSheet},
@@ -369,6 +370,8 @@ int RenderGallery(const QString& outDir) {
         {QStringLiteral("notifier_steps.png"), NotifierStepsSheet},
         {QStringLiteral("pictures.png"), PicturesSheet},
     };
+    const auto monitor = MonitorSheets(QStringLiteral(HALVEX_GALLERY_BUNDLE));
+    sheets.insert(sheets.end(), monitor.begin(), monitor.end());
     int written = 0;
     for (const auto& [name, make] : sheets) {
         const QImage img = make();

@@ -1,4 +1,5 @@
 #include "Gallery.h"
+#include "MonitorSheets.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -15,9 +16,12 @@ int main(int argc, char** argv) {
         std::printf("%d pictures written in %lld ms\n", n, static_cast<long long>(timer.elapsed()));
         return n > 0 ? 0 : 1;
     }
+    if (args.size() == 3 && args[1] == QLatin1String("--grab-screen"))
+        return hvx::GrabScreen(args[2]) ? 0 : 1;
     if (args.size() != 2) {
         std::fprintf(stderr, "usage: halvex_gallery OUTDIR\n"
-                             "       halvex_gallery --render-icons SVGDIR OUTDIR\n");
+                             "       halvex_gallery --render-icons SVGDIR OUTDIR\n"
+                             "       halvex_gallery --grab-screen FILE\n");
         return 2;
     }
     const int n = hvx::RenderGallery(args[1]);

@@ -1,32 +1,163 @@
+// Halvex5: the monitor with its window, the monitor without windows (--headless), or
+// the command line that talks to the running monitor (--status, --start, --stop,
+// --restart). Builds the platform objects and hands them to the hosts; no behaviour here.
 #include "core/app/CMonitorApp.h"
+#include "core/config/InstallLayout.h"
+#include "core/headless/MonitorClient.h"
+#include "core/headless/MonitorCommandLine.h"
 #include "core/servers/CServerControl.h"
+#include "platform/posix/CurlHttpTransport.h"
+#include "platform/posix/CurrentUser.h"
 #include "platform/posix/DesktopAutostart.h"
+#include "platform/posix/HeadlessLauncher.h"
+#include "platform/posix/InstallDir.h"
 #include "platform/posix/PosixFileReplacer.h"
+#include "platform/posix/PosixProcesses.h"
 #include "platform/posix/PosixServerPlatform.h"
+#include "platform/posix/PrivateRuntimeDir.h"
+#include "platform/posix/SystemLocale.h"
+#include "ui/app/HeadlessMonitorAppHost.h"
+#include "ui/app/LocalMonitorClientHost.h"
+#include "ui/app/MonitorProcessHooks.h"
 #include "ui/app/QtMonitorAppHost.h"
+#include "ui/app/SingleInstanceChannel.h"
+#include "ui/common/QtRequestRunner.h"
 #include "ui/common/QtTimerHost.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The name the single-instance channel's files carry in the runtime folder.
+QString ChannelName() {
+    return QStringLiteral("Halvex5-") + QString::number(hvx::CurrentUserId());
+}
+
+int RunClient(const hvx::MonitorCommandLine& commandLine, const QString& runtimeDir, int argc,
+              char* argv[]) {
+    QCoreApplication app(argc, argv);
+    hvx::PosixProcesses processes;
+    hvx::SingleInstanceChannel channel(runtimeDir, ChannelName());
+    hvx::LocalMonitorClientHost host(channel.SocketPath(), [&](std::string& logPath,
+                                                               std::string& error) {
+        // The log goes beside the program, or to the runtime folder when the install
+        // directory is closed to this user.
+        const std::string program = hvx::ProgramPath();
+        return hvx::LaunchHeadlessMonitor(processes, program,
+                                          {hvx::InstallDirFromProgramPath(program) + "Halvex5.log",
+                                           runtimeDir.toStdString() + "/Halvex5.log"},
+                                          logPath, error);
+    });
+    return hvx::MonitorClient(host).Run(commandLine);
+}
+
+int RunHeadless(const QString& runtimeDir, int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    // Process-wide: the system handles and the 700 ms server status poller.
+    hvx::PosixServerPlatform servers;
+    hvx::QtTimerHost statusTimer;
+    hvx::CServerControl::StartStatusTimer(statusTimer);
+    hvx::CurlHttpTransport http;
+    hvx::QtRequestRunner requests;
+    hvx::SingleInstanceChannel channel(runtimeDir, ChannelName());
+    hvx::HeadlessMonitorAppHost host(
+        {servers.Context(), servers.Shell(), servers.Processes(), servers.Network(), http, requests,
+         servers.Handles().HasServiceManager(), hvx::ProgramPath(), hvx::SystemLocale()},
+        channel);
+    hvx::CMonitorApp monitor;
+    const int code = monitor.Run(host);
+    return host.FoundAnother() ? hvx::kExitNotReached : code;
+}
+
+int RunWindow(const hvx::MonitorCommandLine& commandLine, const QString& runtimeDir, char* argv0) {
+    // Qt sees the program name and the toolkit's own options only.
+    static std::vector<std::string> qtArgs;
+    static std::vector<char*> qtArgv;
+    qtArgs.assign({argv0});
+    qtArgs.insert(qtArgs.end(), commandLine.toolkitArgs.begin(), commandLine.toolkitArgs.end());
+    for (auto& a : qtArgs)
+        qtArgv.push_back(a.data());
+    qtArgv.push_back(nullptr);
+    static int qtArgc = int(qtArgs.size());
+    QApplication app(qtArgc, qtArgv.data());
+
+    // Process-wide: the system handles and the 700 ms server status poller.
+    hvx::PosixServerPlatform servers;
+    hvx::QtTimerHost statusTimer;
+    hvx::CServerControl::StartStatusTimer(statusTimer);
+    hvx::CurlHttpTransport http;
+    hvx::SingleInstanceChannel channel(runtimeDir, ChannelName());
+    hvx::DesktopAutostart autostart;
+    std::unique_ptr<hvx::MonitorProcessHooks> hooks;
+    const std::string programPath = hvx::ProgramPath();
+
+    hvx::QtMonitorWiring wiring{[] { return hvx::ProgramPath(); },
+                                [] { return hvx::SystemLocale(); },
+                                servers.Context(),
+                                servers.Shell(),
+                                servers.Processes(),
+                                servers.Network(),
+                                http,
+                                &autostart,
+                                &channel,
+                                {}};
+    wiring.onController = [&](hvx::CMonitorController& controller, hvx::CServerControl& apache,
+                              hvx::CServerControl& mysql, bool ready) {
+        if (!ready) {
+            hooks.reset();
+            return;
+        }
+        hooks = std::make_unique<hvx::MonitorProcessHooks>(
+            controller, apache, mysql, channel, hvx::InstallDirFromProgramPath(programPath), false,
+            [](std::string_view note) {
+                std::fprintf(stderr, "Halvex5: %.*s\n", int(note.size()), note.data());
+            });
+    };
+    hvx::QtMonitorAppHost host(std::move(wiring));
+    hvx::CMonitorApp monitor;
+    return monitor.Run(host);
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(true);
+    const hvx::MonitorCommandLine commandLine =
+        hvx::ParseMonitorCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    switch (commandLine.mode) {
+    case hvx::MonitorRunMode::Invalid:
+        std::fprintf(stderr, "Halvex5: %s\nTry 'Halvex5 --help' for more information.\n",
+                     commandLine.error.c_str());
+        return hvx::kExitUsage;
+    case hvx::MonitorRunMode::Help:
+        std::fputs(hvx::MonitorUsageText("Halvex5").c_str(), stdout);
+        return hvx::kExitDone;
+    case hvx::MonitorRunMode::Version:
+        std::fputs(hvx::MonitorVersionText().c_str(), stdout);
+        return hvx::kExitDone;
+    default:
+        break;
+    }
 
+    // Before Qt starts: a private runtime folder for the channel (and for Qt, which would
+    // otherwise warn that XDG_RUNTIME_DIR is not set).
+    QString runtimeDir = QString::fromStdString(hvx::EnsurePrivateRuntimeDir());
+    if (runtimeDir.isEmpty())
+        runtimeDir = QDir::tempPath();
     // Every file the monitor writes (Halvex5.ini, the servers' configuration) is replaced
     // under a lock, flushed to the disk and with its permissions from the first byte.
     static hvx::PosixFileReplacer fileReplacer;
     hvx::SetFileReplacer(&fileReplacer);
 
-    // Process-wide objects that exist before the application object runs and end after
-    // it: the system handles (service manager, process list) and the 700 ms server status
-    // poller, which walks an empty server table until server objects register.
-    hvx::PosixServerPlatform servers;
-    hvx::QtTimerHost statusTimer;
-    hvx::CServerControl::StartStatusTimer(statusTimer);
-
-    hvx::QtMonitorAppHost host;
-    hvx::DesktopAutostart autostart;
-    host.SetSettingsServices(&servers.Processes(), &servers.Shell(), &autostart);
-    hvx::CMonitorApp monitor;
-    return monitor.Run(host);
+    if (commandLine.IsClient())
+        return RunClient(commandLine, runtimeDir, argc, argv);
+    if (commandLine.mode == hvx::MonitorRunMode::Headless)
+        return RunHeadless(runtimeDir, argc, argv);
+    return RunWindow(commandLine, runtimeDir, argv[0]);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app/MonitorAppHost.h"
+#include "core/monitor/MonitorCommands.h"
 
 #include <string>
 
@@ -10,7 +11,7 @@ namespace hvx {
 class CMonitorApp {
 public:
     // Command that shows the monitor window; a second start hands it to the first.
-    static constexpr int kCommandShowMonitor = 130;
+    static constexpr int kCommandShowMonitor = hvx::kCommandShowMonitor;
 
     // Runs the whole start-up, the main window and the shutdown; returns the exit code:
     // -1 when the language module cannot be loaded, else the main window's result

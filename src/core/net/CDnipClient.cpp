@@ -73,6 +73,29 @@ void CDnipClient::UpdateDnip() {
     }
 }
 
+bool CDnipClient::ReadAccount() {
+    m_view.SetUpdateAvailable(false);
+    const std::string ini = IniPath(m_strInstallDir);
+    m_strDnipUserId = ReadProfileString("DDNS", "DNIP_USERID", "", ini, kDdnsBuffer);
+    m_strDnipUserPass = ReadProfileString("DDNS", "DNIP_USERPS", "", ini, kDdnsBuffer);
+    return !m_strDnipUserId.empty() && !m_strDnipUserPass.empty();
+}
+
+std::function<std::string(CHttpClient&)> CDnipClient::MakeExchange() const {
+    return [url = BuildRequestUrl()](CHttpClient& http) {
+        const char* body = http.Fetch(url.c_str(), false, nullptr, -1);
+        return body != nullptr ? std::string(body) : std::string();
+    };
+}
+
+void CDnipClient::ApplyReply(const std::string& reply) {
+    for (const unsigned id : MatchedStringIds(reply)) {
+        const std::string text = LoadLangString(id);
+        m_view.SetDnipStatus(text);
+        m_view.PopupDnip(text, kPopupShowMs, kPopupStayMs, kPopupHideMs);
+    }
+}
+
 void CDnipClient::ShowServiceName() {
     m_view.SetDnipStatus(LoadLangString(kServiceNameId));
 }

@@ -4,6 +4,7 @@
 #include "core/net/DnipView.h"
 #include "core/net/ServiceAddresses.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,15 @@ public:
     std::string SendDnipUpdate();
     // Status line text before the first update (string 147).
     void ShowServiceName();
+
+    // The update in three steps, for callers that send off the user-interface thread:
+    // ReadAccount on that thread (clears the update-available state; false: the account
+    // is incomplete, nothing to send), then the request MakeExchange returns on any thread
+    // (it touches only its own copy of the URL and `http`), then ApplyReply with the reply
+    // on the user-interface thread again.
+    bool ReadAccount();
+    std::function<std::string(CHttpClient& http)> MakeExchange() const;
+    void ApplyReply(const std::string& reply);
 
     // The request URL for the current account, values percent-encoded.
     std::string BuildRequestUrl() const;

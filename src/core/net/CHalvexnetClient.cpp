@@ -97,6 +97,63 @@ void CHalvexnetClient::ShowHalvexnetResult() {
     }
 }
 
+bool CHalvexnetClient::ReadAccount() {
+    const std::string ini = IniPath(m_strInstallDir);
+    m_strDdnsUserId = ReadProfileString("DDNS", "DDNS_USERID", "", ini, kDdnsBuffer);
+    m_strDdnsUserPass = ReadProfileString("DDNS", "DDNS_USERPS", "", ini, kDdnsBuffer);
+    m_strDdnsTitle = ReadProfileString("DDNS", "DDNS_TITLE", "", ini, kDdnsBuffer);
+    return !m_strDdnsUserId.empty() && !m_strDdnsUserPass.empty();
+}
+
+std::function<CHalvexnetClient::Exchange(CHttpClient&)> CHalvexnetClient::MakeExchange() const {
+    // A copy of the client that shows nothing: it only builds the request from the fields
+    // as they are now.
+    struct Copy {
+        ServiceAddresses addresses;
+        TextSource localIp;
+        TextSource apachePort;
+        std::string userId, userPass, title, sentUserId, sentIp, sentPort;
+    };
+    Copy copy{m_addresses,    m_localIp,       m_apachePort, m_strDdnsUserId, m_strDdnsUserPass,
+              m_strDdnsTitle, m_strSentUserId, m_strSentIp,  m_strSentPort};
+    return [copy = std::move(copy)](CHttpClient& http) {
+        Exchange exchange;
+        exchange.localIp = copy.localIp ? copy.localIp() : std::string("0");
+        exchange.apachePort = copy.apachePort ? copy.apachePort() : std::string();
+        if (copy.sentUserId == copy.userId && copy.sentPort == exchange.apachePort &&
+            copy.sentIp == exchange.localIp) {
+            exchange.reply = "IP_IP";
+            return exchange;
+        }
+        std::string url = copy.addresses.HalvexnetUpdateUrl();
+        url += "?act=update";
+        url += "&userid=" + PercentEncode(copy.userId);
+        url += "&userps=" + PercentEncode(copy.userPass);
+        url += "&port=" + PercentEncode(exchange.apachePort);
+        url += "&title=" + PercentEncode(copy.title);
+        const char* body = http.Fetch(url.c_str(), false, nullptr, -1);
+        exchange.reply = body != nullptr ? std::string(body) : std::string();
+        return exchange;
+    };
+}
+
+void CHalvexnetClient::ApplyExchange(const Exchange& exchange) {
+    m_strLocalIp = exchange.localIp;
+    m_strApachePort = exchange.apachePort;
+    m_view.SetUpdateAvailable(false);
+    const ReplyEntry* entry = FindReply(exchange.reply);
+    if (entry == nullptr)
+        return;
+    const std::string text = LoadLangString(entry->stringId);
+    m_view.SetHalvexnetStatus(text);
+    m_view.PopupHalvexnet(text, kPopupShowMs, kPopupStayMs, kPopupHideMs);
+    if (entry->accepted) {
+        m_strSentIp = m_strLocalIp;
+        m_strSentPort = m_strApachePort;
+        m_strSentUserId = m_strDdnsUserId;
+    }
+}
+
 void CHalvexnetClient::ShowServiceName() {
     m_view.SetHalvexnetStatus(LoadLangString(kServiceNameId));
 }

@@ -45,6 +45,19 @@ public:
     // Whether the reply counts as accepted ("UPDATE_COMPLETE", "IP_IP").
     static bool IsAcceptedReply(std::string_view reply);
 
+    // The update in three steps, for callers that send off the user-interface thread:
+    // ReadAccount on that thread (false: the account is incomplete, nothing to send), then
+    // the exchange MakeExchange returns on any thread (it touches only its own copies and
+    // `http`), then ApplyExchange with its outcome on the user-interface thread again.
+    struct Exchange {
+        std::string reply;
+        std::string localIp;
+        std::string apachePort;
+    };
+    bool ReadAccount();
+    std::function<Exchange(CHttpClient& http)> MakeExchange() const;
+    void ApplyExchange(const Exchange& exchange);
+
     const std::string& SentUserId() const { return m_strSentUserId; }
     const std::string& SentIp() const { return m_strSentIp; }
     const std::string& SentPort() const { return m_strSentPort; }

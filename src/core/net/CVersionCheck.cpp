@@ -35,6 +35,20 @@ void CVersionCheck::CheckVersion() {
     m_view.PopupUpdate(LoadLangString(kMessageId), kPopupShowMs, kPopupStayMs, kPopupHideMs);
 }
 
+std::function<std::string(CHttpClient&)> CVersionCheck::MakeFetch() const {
+    return [url = m_addresses.VersionFileUrl()](CHttpClient& http) {
+        const char* body = http.Fetch(url.c_str(), false, nullptr, -1);
+        return MonitorRemoteVersion(body != nullptr ? body : "");
+    };
+}
+
+void CVersionCheck::ApplyRemote(const std::string& remote) {
+    if (remote.empty() || remote == m_strLocalVersion)
+        return;
+    m_view.SetUpdateAvailable(true);
+    m_view.PopupUpdate(LoadLangString(kMessageId), kPopupShowMs, kPopupStayMs, kPopupHideMs);
+}
+
 std::string CVersionCheck::UpdaterCommandLine() const {
     return FormatPath(fmt::kUpdaterCommand, m_strInstallDir);
 }

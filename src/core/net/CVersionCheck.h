@@ -6,6 +6,7 @@
 #include "core/net/VersionCheckView.h"
 #include "core/system/Processes.h"
 
+#include <functional>
 #include <string>
 
 namespace hvx {
@@ -38,6 +39,13 @@ public:
     // shows itself).
     bool OnNotifierClick();
     std::string UpdaterCommandLine() const;
+
+    // The check in two steps, for callers that fetch off the user-interface thread: the
+    // fetch MakeFetch returns runs on any thread and gives the remote release as compared
+    // (empty when the request failed); ApplyRemote announces it on the user-interface
+    // thread when it differs from the local one. Timer 20000 is the caller's.
+    std::function<std::string(CHttpClient& http)> MakeFetch() const;
+    void ApplyRemote(const std::string& remote);
 
     const std::string& LocalVersion() const { return m_strLocalVersion; }
 

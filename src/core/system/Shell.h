@@ -14,6 +14,12 @@ public:
     // Opens a file with its program, or in a text editor when it has none. An empty
     // path does nothing.
     virtual void OpenDocument(const std::string& path) = 0;
+    // OpenDocument with its outcome: above 32 when a program took the file, 2 when neither
+    // the opener nor a text editor was found. A shell that cannot tell reports success.
+    virtual unsigned OpenDocumentChecked(const std::string& path) {
+        OpenDocument(path);
+        return 33;
+    }
     // Runs a command line (the Windows rules, as Processes takes them) in a new terminal
     // window, for programs that talk to the user there (the MySQL console). Above 32 on
     // success, else an error code (2 when the program or no terminal is found).

@@ -27,8 +27,12 @@ unsigned PosixShell::OpenInBrowser(const std::string& url) {
 }
 
 void PosixShell::OpenDocument(const std::string& path) {
+    OpenDocumentChecked(path);
+}
+
+unsigned PosixShell::OpenDocumentChecked(const std::string& path) {
     if (path.empty())
-        return;
+        return win::kErrorFileNotFound;
     LaunchOptions options;
     options.hidden = true;
     int pid = 0;
@@ -37,15 +41,16 @@ void PosixShell::OpenDocument(const std::string& path) {
         // Only a quick failure means no program could show the file.
         const int code = m_processes.WaitChild(pid, 1500);
         if (code <= 0)
-            return;
+            return win::kWinExecOk;
     }
     for (const char* editor : {"gnome-text-editor", "gedit", "kate", "kwrite", "mousepad", "xed",
                                "pluma", "featherpad", "leafpad", "xedit"}) {
         if (InPath(editor)) {
-            m_processes.SpawnArgv({editor, path}, options, nullptr);
-            return;
+            const unsigned err = m_processes.SpawnArgv({editor, path}, options, nullptr);
+            return err == 0 ? win::kWinExecOk : err;
         }
     }
+    return win::kErrorFileNotFound;
 }
 
 unsigned PosixShell::RunInTerminal(const std::string& commandLine) {

@@ -14,6 +14,7 @@ public:
 
     unsigned OpenInBrowser(const std::string& url) override;
     void OpenDocument(const std::string& path) override;
+    unsigned OpenDocumentChecked(const std::string& path) override;
     unsigned RunInTerminal(const std::string& commandLine) override;
 
 private:

@@ -1,9 +1,12 @@
 #include "ui/app/QtMonitorAppHost.h"
 
 #include "core/lang/LoadLangString.h"
-#include "platform/posix/InstallDir.h"
-#include "platform/posix/SystemLocale.h"
-#include "ui/app/MonitorPlaceholderWindow.h"
+#include "core/monitor/CMonitorController.h"
+#include "core/servers/CApacheServer.h"
+#include "core/servers/CMySQLServer.h"
+#include "ui/common/QtRequestRunner.h"
+#include "ui/common/QtTimerHost.h"
+#include "ui/monitor/CMonitorDlg.h"
 
 #include <QApplication>
 
@@ -11,7 +14,20 @@
 
 namespace hvx {
 
-QtMonitorAppHost::QtMonitorAppHost() : m_channel(QStringLiteral("Halvex5")) {}
+namespace {
+
+SingleInstanceChannel* OwnChannelIfNone(SingleInstanceChannel* given,
+                                        std::unique_ptr<SingleInstanceChannel>& own) {
+    if (given != nullptr)
+        return given;
+    own = std::make_unique<SingleInstanceChannel>(QStringLiteral("Halvex5"));
+    return own.get();
+}
+
+} // namespace
+
+QtMonitorAppHost::QtMonitorAppHost(QtMonitorWiring wiring)
+    : m_wiring(std::move(wiring)), m_channel(*OwnChannelIfNone(m_wiring.channel, m_ownChannel)) {}
 
 QtMonitorAppHost::~QtMonitorAppHost() = default;
 
@@ -21,11 +37,11 @@ void QtMonitorAppHost::ShowMessage(std::string_view caption, std::string_view te
 }
 
 std::string QtMonitorAppHost::ProgramPath() {
-    return hvx::ProgramPath();
+    return m_wiring.programPath ? m_wiring.programPath() : std::string();
 }
 
 std::string QtMonitorAppHost::SystemLocale() {
-    return hvx::SystemLocale();
+    return m_wiring.systemLocale ? m_wiring.systemLocale() : std::string();
 }
 
 // The flat menu look is a Qt style applied per menu; there is no global hook to install.
@@ -42,19 +58,67 @@ void QtMonitorAppHost::SendCommandToRunningInstance(int command) {
 }
 
 int QtMonitorAppHost::RunMainWindow() {
-    m_window = std::make_unique<MonitorPlaceholderWindow>(LangInstallDir(), m_messages);
+    const std::string installDir = LangInstallDir();
+    // Declared in the order they must end in reverse: the controller goes first, then the
+    // request runner (it waits for a running request), the timers, the window, the servers.
+    CApacheServer apache(m_wiring.servers, installDir);
+    CMySQLServer mysql(m_wiring.servers, installDir);
+    m_window = std::make_unique<CMonitorDlg>();
     m_messages.SetOwner(m_window.get());
-    if (m_processes && m_shell && m_autostart)
-        m_window->EnableSettings(*m_processes, *m_shell, *m_autostart);
-    QObject::connect(&m_channel, &SingleInstanceChannel::commandReceived, m_window.get(),
-                     [this](int command) {
+    QtTimerHost timers;
+    QtRequestRunner requests;
+    MonitorParts parts{installDir,
+                       std::string(),
+                       apache,
+                       mysql,
+                       timers,
+                       m_wiring.shell,
+                       m_wiring.processes,
+                       m_wiring.network,
+                       m_wiring.http,
+                       requests,
+                       *m_window,
+                       m_wiring.servers.handles.HasServiceManager()};
+    auto controller = std::make_unique<CMonitorController>(parts);
+    CMonitorDlg& window = *m_window;
+    CMonitorController& c = *controller;
+
+    if (m_wiring.autostart)
+        window.EnableSettings(installDir, m_wiring.processes, m_wiring.shell, *m_wiring.autostart);
+    window.SetContextMenuSource([&c] { return c.BuildContextMenu(); });
+    window.SetTrayMenuSource([&c] { return c.BuildTrayMenu(); });
+    QObject::connect(&window, &CMonitorDlg::commandIssued, &window,
+                     [&c](int command) { c.OnCommand(command); });
+    QObject::connect(&window, &CMonitorDlg::trayActivated, &window, [&c] { c.OnTrayActivated(); });
+    QObject::connect(&window, &CMonitorDlg::notifierClicked, &window,
+                     [&c] { c.OnNotifierClick(); });
+    QObject::connect(&m_channel, &SingleInstanceChannel::commandReceived, &window,
+                     [&c](int command) {
                          // Headless runs have no one to look: say what arrived.
                          if (QtMessageSink::IsHeadless())
                              std::fprintf(stderr, "command %d received\n", command);
-                         m_window->OnCommand(command);
+                         c.OnCommand(command);
                      });
-    m_window->show();
+    // However the loop ends (command 134, the end of the desktop session, a signal that
+    // quits the application), console servers are stopped on the way out.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &window, [&c] { c.Shutdown(); });
+    if (m_wiring.onController)
+        m_wiring.onController(c, apache, mysql, true);
+
+    // Closing or hiding a window never ends the program (the window hides in the tray,
+    // and a message box may close while it is hidden); only Quit does.
+    QApplication::setQuitOnLastWindowClosed(false);
+    // False for a missing configuration file: the message has been shown, no server
+    // starts, and the Quit it asked for ends the loop at once.
+    if (c.OnInitDialog())
+        window.show();
     const int code = QApplication::exec();
+    c.Shutdown();
+    if (m_wiring.onController)
+        m_wiring.onController(c, apache, mysql, false);
+    QObject::disconnect(&m_channel, nullptr, &window, nullptr);
+    requests.CancelAll();
+    controller.reset();
     m_messages.SetOwner(nullptr);
     m_window.reset();
     return code;

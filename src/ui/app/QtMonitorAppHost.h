@@ -1,23 +1,56 @@
 #pragma once
 
 #include "core/app/MonitorAppHost.h"
+#include "core/net/HttpTransport.h"
+#include "core/servers/ServerContext.h"
+#include "core/system/HostNetwork.h"
+#include "core/system/Processes.h"
+#include "core/system/Shell.h"
 #include "ui/app/QtMessageSink.h"
 #include "ui/app/SingleInstanceChannel.h"
 
+#include <functional>
 #include <memory>
+#include <string>
 
 namespace hvx {
 
 class Autostart;
-class MonitorPlaceholderWindow;
-class Processes;
-class Shell;
+class CMonitorController;
+class CMonitorDlg;
+class CServerControl;
 
-// The monitor's start-up host on Qt: message boxes, the single-instance channel and the
-// main window's event loop.
+// What the monitor's window needs from the program: the system pieces that main() builds
+// from the platform layer (the user interface never reaches into it), each outliving the
+// host.
+struct QtMonitorWiring {
+    // Full path of the running program, and the system's locale name.
+    std::function<std::string()> programPath;
+    std::function<std::string()> systemLocale;
+    // The server objects' context (processes, service manager, network).
+    ServerContext& servers;
+    Shell& shell;         // pages, folders, files, terminal programs
+    Processes& processes; // starts the updater
+    HostNetwork& network; // the owner of a taken port, the local address
+    // Used only on the request runner's thread (DDNS, version check).
+    HttpTransport& http;
+    // The login entry the settings sheet's basic page writes; null: no settings sheet.
+    Autostart* autostart = nullptr;
+    // The channel a second start talks to; null: the host makes its own.
+    SingleInstanceChannel* channel = nullptr;
+    // Called once the controller exists, before the window shows: the place to hand it
+    // the channel's request handler, signal handling and the like. Also called with the
+    // controller's end (`ready` false) before it goes away.
+    std::function<void(CMonitorController& controller, CServerControl& apache,
+                       CServerControl& mysql, bool ready)>
+        onController;
+};
+
+// The monitor's start-up host on Qt: message boxes, the single-instance channel, and the
+// status window with its controller for the life of the event loop.
 class QtMonitorAppHost : public MonitorAppHost {
 public:
-    QtMonitorAppHost();
+    explicit QtMonitorAppHost(QtMonitorWiring wiring);
     ~QtMonitorAppHost() override;
 
     void ShowMessage(std::string_view caption, std::string_view text, MessageIcon icon) override;
@@ -29,21 +62,15 @@ public:
     void SendCommandToRunningInstance(int command) override;
     int RunMainWindow() override;
 
-    // The system services the settings sheet and the extension dialog use; without them
-    // the window leaves those commands off.
-    void SetSettingsServices(Processes* processes, Shell* shell, Autostart* autostart) {
-        m_processes = processes;
-        m_shell = shell;
-        m_autostart = autostart;
-    }
+    // The window while RunMainWindow runs, else null.
+    CMonitorDlg* Window() const { return m_window.get(); }
 
 private:
+    QtMonitorWiring m_wiring;
     QtMessageSink m_messages;
-    SingleInstanceChannel m_channel;
-    std::unique_ptr<MonitorPlaceholderWindow> m_window;
-    Processes* m_processes = nullptr;
-    Shell* m_shell = nullptr;
-    Autostart* m_autostart = nullptr;
+    std::unique_ptr<SingleInstanceChannel> m_ownChannel;
+    SingleInstanceChannel& m_channel;
+    std::unique_ptr<CMonitorDlg> m_window;
 };
 
 } // namespace hvx

@@ -1,42 +1,83 @@
 #pragma once
 
+#include "core/headless/MonitorRequestHandler.h"
+
 #include <QLocalServer>
 #include <QLockFile>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
+#include <functional>
 #include <memory>
+#include <string_view>
 
 namespace hvx {
 
-// One monitor per user. The first instance holds a lock file and listens on a local
-// socket beside it, in the user's runtime folder ($XDG_RUNTIME_DIR, else the temporary
-// folder); a later start finds the lock taken, sends a command id over the socket and
-// ends. A lock left by a killed instance is stale (its process is gone) and is taken over.
+// One monitor per user. The monitor holds a lock file and listens on a local socket
+// beside it, in the user's runtime folder; a later start finds the lock taken and talks
+// to the monitor over the socket instead: the command id 130 of a second start, or the
+// requests of the command line ("status", command ids), each answered with one line.
+//
+// A second start always reaches a monitor. A lock whose process is gone is taken over at
+// once. A lock held by a process that does not answer on the socket for a few seconds
+// (killed before it could listen, or its socket was removed) is taken over too. The
+// monitor itself tries again to listen when it could not, and listens afresh when its
+// socket file disappears.
 class SingleInstanceChannel : public QObject {
     Q_OBJECT
 public:
-    explicit SingleInstanceChannel(QString name, QObject* parent = nullptr);
+    // `runtimeDir`: the user's private runtime folder; `name`: the file names' stem,
+    // unique per user ("Halvex5-1000").
+    SingleInstanceChannel(QString runtimeDir, QString name, QObject* parent = nullptr);
+    // The runtime folder from XDG_RUNTIME_DIR (the program sets it before Qt starts) and
+    // `stem` followed by the id of the folder's owner. For hosts that are not yet handed
+    // a channel built by the program.
+    explicit SingleInstanceChannel(const QString& stem, QObject* parent = nullptr);
     ~SingleInstanceChannel() override;
 
-    // True when this process is now the only instance (and listens for commands).
+    // True when this process is now the monitor of this user (and listens for requests);
+    // false when another monitor runs and answers.
     bool Acquire();
-    // Sends `command` to the running instance; false when it cannot be reached in time.
+    // Hands `command` to the running monitor and waits for its "ok"; false when it cannot
+    // be reached in time.
     bool SendCommand(int command, int timeoutMs = 2000);
 
+    // Every request line goes to `handler`, its reply line goes back. Without a handler,
+    // a command id is answered "ok" and emitted as commandReceived.
+    using RequestHandler = std::function<MonitorRequestHandler::Reply(std::string_view)>;
+    void SetRequestHandler(RequestHandler handler);
+
+    bool IsListening() const;
     QString LockPath() const;
     QString SocketPath() const;
+
+    // How long a start waits for an unanswering lock holder before it takes over.
+    static constexpr int kTakeOverAfterMs = 3000;
+    // How often the monitor checks that its socket is still there.
+    static constexpr int kWatchIntervalMs = 5000;
 
 signals:
     void commandReceived(int command);
 
 private:
+    bool Listen();
+    void Watch();
+    bool Answers(int timeoutMs) const;
     void OnNewConnection();
+    void OnReadyRead(class QLocalSocket* socket);
 
     QString m_dir;
     QString m_name;
     std::unique_ptr<QLockFile> m_lock;
     std::unique_ptr<QLocalServer> m_server;
+    QTimer m_watch;
+    RequestHandler m_handler;
+    bool StillHoldsLock() const;
+
+    bool m_isMonitor = false;
+    bool m_holdsLock = false;
+    bool m_listenFailureSaid = false; // said once, until listening works again
 };
 
 } // namespace hvx

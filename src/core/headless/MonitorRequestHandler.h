@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/headless/MonitorStatus.h"
+#include "core/monitor/CMonitorController.h"
+#include "core/servers/CServerControl.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace hvx {
+
+// The running monitor's side of the single-instance channel, the same with or without
+// windows. A request is one line:
+//   "<command id>"  the command, as if its button or menu item had been used: "ok"
+//   "status"        the servers' states and addresses: a MonitorStatus line
+// Anything else is answered "error unknown request".
+class MonitorRequestHandler {
+public:
+    struct Reply {
+        std::string line;           // written back first
+        std::function<void()> then; // runs after the reply went out (may open a dialog)
+    };
+
+    MonitorRequestHandler(CMonitorController& controller, CServerControl& apache,
+                          CServerControl& mysql, std::string installDir, int pid, bool headless);
+
+    Reply Answer(std::string_view request);
+
+    // Where the status finds the messages the monitor has shown (count, last text); the
+    // headless view keeps them, a window shows them in boxes of its own.
+    using MessageSource = std::function<std::pair<unsigned, std::string>()>;
+    void SetMessageSource(MessageSource source) { m_messages = std::move(source); }
+
+    // The states as the servers' poller last saw them, with their addresses.
+    MonitorStatus Status() const;
+    ServerStatus StatusOf(MonitorServer server, int state) const;
+
+private:
+    CMonitorController& m_controller;
+    CServerControl& m_apache;
+    CServerControl& m_mysql;
+    std::string m_installDir;
+    int m_pid;
+    bool m_headless;
+    MessageSource m_messages;
+};
+
+} // namespace hvx

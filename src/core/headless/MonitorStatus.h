@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/servers/ServerState.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace hvx {
+
+// What a running monitor tells about one of its servers.
+struct ServerStatus {
+    int state = -1;              // a ServerState, -1 when unknown
+    bool serviceMode = false;    // run by the user's service manager, not as our child
+    bool restartPending = false; // stopped on purpose, to be started again
+    std::string address;         // where it answers: "http://127.0.0.1:8080/", "127.0.0.1:3306"
+};
+
+// The answer to a status request over the single-instance channel: one line of
+// tab-separated "key=value" fields, so later fields can be added without breaking
+// older readers.
+struct MonitorStatus {
+    ServerStatus apache;
+    ServerStatus mysql;
+    int pid = 0;           // the monitor's process id
+    bool headless = false; // a monitor without windows
+    // Messages the monitor has shown so far, and the last one (on one line): the reason
+    // of a refused start, for the command line to repeat.
+    unsigned messages = 0;
+    std::string lastMessage;
+
+    std::string Format() const;
+    static std::optional<MonitorStatus> Parse(std::string_view line);
+};
+
+// "Running", "Stopped", "Starting", "Stopping", "unknown".
+std::string_view ServerStateWord(int state);
+
+// One line for one server, as the headless monitor and the command line print it:
+// "apache: Running on http://127.0.0.1:8080/", "mysql: Stopped".
+std::string ServerStateLine(std::string_view server, const ServerStatus& status);
+
+} // namespace hvx

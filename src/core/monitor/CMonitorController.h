@@ -1,0 +1,131 @@
+#pragma once
+
+#include "core/common/TimerHost.h"
+#include "core/monitor/MonitorCommands.h"
+#include "core/monitor/MonitorMenu.h"
+#include "core/monitor/MonitorView.h"
+#include "core/monitor/RequestRunner.h"
+#include "core/net/HttpTransport.h"
+#include "core/servers/CMySQLServer.h"
+#include "core/servers/CServerControl.h"
+#include "core/servers/ServerOwner.h"
+#include "core/servers/ServerState.h"
+#include "core/system/HostNetwork.h"
+#include "core/system/Processes.h"
+#include "core/system/Shell.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace hvx {
+
+// The two servers of the status window.
+enum class MonitorServer { Apache, Mysql };
+
+// What the monitor controller works with. The program builds these from the platform
+// layer and the Qt view; the headless monitor from the platform layer and a logging view;
+// tests from fakes. Everything must outlive the controller.
+struct MonitorParts {
+    std::string installDir; // ends with "/"
+    std::string lang;       // LANG chosen at start-up ("LANG_KR", ...); empty: read LANG
+    CServerControl& apache; // normally a CApacheServer
+    CMySQLServer& mysql;
+    TimerHost& timers;
+    Shell& shell;         // pages, folders, files, terminal programs
+    Processes& processes; // starts the updater
+    HostNetwork& network; // the owner of a taken port, the local address
+    HttpTransport& http;  // DDNS and version check (used from the request runner's thread)
+    RequestRunner& requests;
+    MonitorView& view;
+    // A service manager is there: the service-mode check boxes can be used.
+    bool servicesAvailable = true;
+};
+
+// The whole behaviour of the status window and its tray, without any window: start-up,
+// the timers, the buttons and check boxes, every command id, the notifier clicks and the
+// shutdown. The view only shows what it is told and forwards user actions here.
+class CMonitorController : private ServerOwner {
+public:
+    explicit CMonitorController(MonitorParts parts);
+    ~CMonitorController() override;
+    CMonitorController(const CMonitorController&) = delete;
+    CMonitorController& operator=(const CMonitorController&) = delete;
+
+    // Start-up: checks the install, reads the settings, sets service modes, creates the
+    // tray icon and the notifiers, refreshes the status and starts timers 20000, 10, 20.
+    // False when a configuration file is missing: message 139 is shown, the view is asked
+    // to quit and no timer is started, so no server starts.
+    bool OnInitDialog();
+
+    // Runs a command of the command table; unknown ids do nothing. Commands that are not
+    // enabled (IsCommandEnabled) do nothing either.
+    void OnCommand(int command);
+    // Whether the command would do something now (a request of its own kind still running
+    // or a service-mode switch under way makes its button inactive).
+    bool IsCommandEnabled(int command) const;
+
+    // The tray icon's activation (double click, or the single click of hosts that send
+    // only that): the tray menu's default command.
+    void OnTrayActivated();
+    // A click on any notifier: starts the updater and quits while an update is announced,
+    // else shows the window.
+    void OnNotifierClick();
+
+    // Menus 139 (tray: every item enabled) and 190 (context: the page items only while
+    // Apache runs, the console only while MySQL runs), from the current language module.
+    // A module that lacks the menu gives the program's own menu.
+    MonitorMenu BuildTrayMenu() const;
+    MonitorMenu BuildContextMenu() const;
+    // The command chosen in the context menu: only 169, 140, 145 and 144 run, and only
+    // while the menu would offer them enabled.
+    void OnContextMenuCommand(int command);
+
+    // The end of the monitor, the same for command 134, a signal, the end of the desktop
+    // session and the updater start: timers stopped, console-mode servers stopped
+    // (MySQL with the stored root password, empty by default), service-mode servers left
+    // running, the tray icon removed. Runs once; later calls do nothing.
+    void Shutdown();
+    // Shutdown, then the view's Quit(exitCode). Command 134 does this with 0.
+    void Quit(int exitCode = 0);
+
+    // Status as last refreshed, for the headless monitor.
+    ServerState ApacheState() const;
+    ServerState MysqlState() const;
+    bool IsServiceMode(MonitorServer server) const;
+    // The Port value of httpd.conf, as the page addresses use it.
+    std::string ApachePort() const;
+    // "http://127.0.0.1:<port>/" and friends: the address command 169, 140 or 145 opens.
+    std::string PageAddress(int command) const;
+    // False while no tray icon could be made: Hide then minimises the window.
+    bool HasTray() const;
+    // A notifier click starts the updater (the version popup was the last announcement).
+    bool IsUpdateAvailable() const;
+    bool IsShutDown() const;
+
+    // Called whenever a refresh shows a new state for a server (also the first refresh).
+    using StateObserver = std::function<void(MonitorServer server, ServerState state)>;
+    void SetStateObserver(StateObserver observer);
+
+    // Pieces of the window's behaviour, public for the headless monitor and the tests.
+    void LoadSettings();
+    void RefreshStatus();
+    void HideToTray();
+
+    // Port value of "<installDir>Server/Apache/conf/httpd.conf": the rest of the first line
+    // starting (after blanks and tabs) with "Port", less the one character after the
+    // name; empty when there is none or the file cannot be read.
+    static std::string ReadApachePort(const std::string& installDir);
+    // Interval of timer 30 for a DDNS_AUTO_TIME text (minutes): 10 ms for "0", an empty
+    // text, a negative number or no number; at most 2147483647 ms.
+    static unsigned DdnsIntervalMs(std::string_view autoTime);
+
+private:
+    void PostServerMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) override;
+
+    struct Impl;
+    std::unique_ptr<Impl> m;
+};
+
+} // namespace hvx

@@ -1,0 +1,106 @@
+#include "ui/app/HeadlessMonitorAppHost.h"
+
+#include "core/headless/MonitorCommandLine.h"
+#include "core/lang/LoadLangString.h"
+#include "core/monitor/CMonitorController.h"
+#include "core/servers/CApacheServer.h"
+#include "core/servers/CMySQLServer.h"
+#include "core/servers/ServerStopWait.h"
+#include "ui/app/MonitorProcessHooks.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <cstdio>
+
+namespace hvx {
+
+void HeadlessMonitorAppHost::PrintLine(std::string_view line) {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+HeadlessMonitorAppHost::HeadlessMonitorAppHost(Platform platform, SingleInstanceChannel& channel)
+    : m_platform(std::move(platform)), m_channel(channel),
+      m_view(&HeadlessMonitorAppHost::PrintLine, [](int exitCode) {
+          // Queued: a quit asked for before the loop runs (a failed start-up check) must
+          // still end it.
+          QMetaObject::invokeMethod(
+              QCoreApplication::instance(), [exitCode] { QCoreApplication::exit(exitCode); },
+              Qt::QueuedConnection);
+      }) {}
+
+void HeadlessMonitorAppHost::ShowMessage(std::string_view caption, std::string_view text,
+                                         MessageIcon icon) {
+    m_view.ShowMessage(caption, text, icon);
+}
+
+std::string HeadlessMonitorAppHost::ProgramPath() {
+    return m_platform.programPath;
+}
+
+std::string HeadlessMonitorAppHost::SystemLocale() {
+    return m_platform.locale;
+}
+
+bool HeadlessMonitorAppHost::AcquireSingleInstance() {
+    return m_channel.Acquire();
+}
+
+// A second monitor without windows has nothing to show: it says where the first one is.
+void HeadlessMonitorAppHost::SendCommandToRunningInstance(int) {
+    m_foundAnother = true;
+    std::fprintf(stderr,
+                 "Halvex5: a monitor already runs for this user; 'Halvex5 --status' shows its "
+                 "servers\n");
+}
+
+int HeadlessMonitorAppHost::RunMainWindow() {
+    const std::string installDir = LangInstallDir();
+    CApacheServer apache(m_platform.servers, installDir);
+    CMySQLServer mysql(m_platform.servers, installDir);
+    MonitorParts parts{installDir,
+                       {},
+                       apache,
+                       mysql,
+                       m_timers,
+                       m_platform.shell,
+                       m_platform.processes,
+                       m_platform.network,
+                       m_platform.http,
+                       m_platform.requests,
+                       m_view,
+                       m_platform.servicesAvailable};
+    CMonitorController controller(parts);
+    MonitorProcessHooks hooks(controller, apache, mysql, m_channel, installDir, true,
+                              [this](std::string_view note) { m_view.Print("", note); });
+    hooks.Requests().SetMessageSource([this] {
+        return std::pair<unsigned, std::string>(m_view.MessageCount(), m_view.LastMessage());
+    });
+    controller.SetStateObserver([this, &hooks](MonitorServer server, ServerState state) {
+        const char* name = server == MonitorServer::Apache ? "apache" : "mysql";
+        PrintLine(ServerStateLine(name, hooks.Requests().StatusOf(server, state)));
+    });
+
+    PrintLine(MonitorVersionText().substr(0, MonitorVersionText().size() - 1) + " in " +
+              installDir + ", pid " + std::to_string(QCoreApplication::applicationPid()));
+    // A failed start-up check (a configuration file missing) has printed its message and
+    // asked to quit; without windows the exit status says so too.
+    const bool started = controller.OnInitDialog();
+    const int code = QCoreApplication::exec();
+    controller.Shutdown();
+    m_platform.requests.CancelAll();
+    // Whoever ran "Halvex5 --headless" (a terminal, a service manager, a script) may rely
+    // on the servers being gone when it returns: wait, bounded, for the stops it asked for.
+    if (!WaitWhileStopping({&apache, &mysql}, m_platform.processes, kStopWaitMs))
+        PrintLine("a server did not stop within " + std::to_string(kStopWaitMs / 1000) + " s");
+    if (apache.IsServiceMode() && apache.IsRunning())
+        PrintLine("apache: left running by the service manager");
+    if (mysql.IsServiceMode() && mysql.IsRunning())
+        PrintLine("mysql: left running by the service manager");
+    PrintLine("monitor stopped");
+    return started ? code : kExitNotReached;
+}
+
+} // namespace hvx

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/app/MonitorAppHost.h"
+#include "core/headless/HeadlessMonitorView.h"
+#include "core/monitor/RequestRunner.h"
+#include "core/net/HttpTransport.h"
+#include "core/servers/ServerContext.h"
+#include "core/system/HostNetwork.h"
+#include "core/system/Processes.h"
+#include "core/system/Shell.h"
+#include "ui/app/SingleInstanceChannel.h"
+#include "ui/common/QtTimerHost.h"
+
+#include <string>
+
+namespace hvx {
+
+// The monitor without windows (Halvex5 --headless), on a QCoreApplication: the same
+// controller as the status window, a view that prints lines on standard output, the
+// single-instance channel for a second start and the command line, and the shutdown on
+// SIGTERM, SIGINT or SIGHUP.
+class HeadlessMonitorAppHost : public MonitorAppHost {
+public:
+    struct Platform {
+        ServerContext& servers;
+        Shell& shell;
+        Processes& processes;
+        HostNetwork& network;
+        HttpTransport& http;
+        RequestRunner& requests;
+        bool servicesAvailable = false;
+        std::string programPath;
+        std::string locale;
+    };
+
+    HeadlessMonitorAppHost(Platform platform, SingleInstanceChannel& channel);
+
+    void ShowMessage(std::string_view caption, std::string_view text, MessageIcon icon) override;
+    std::string ProgramPath() override;
+    std::string SystemLocale() override;
+    void InstallMenuHook() override {}
+    void RemoveMenuHook() override {}
+    bool AcquireSingleInstance() override;
+    void SendCommandToRunningInstance(int command) override;
+    int RunMainWindow() override;
+
+    // How long the end waits for the console servers it stopped.
+    static constexpr unsigned kStopWaitMs = 30000;
+
+    // A monitor already ran for this user, so this one did not start.
+    bool FoundAnother() const { return m_foundAnother; }
+
+    // One line on standard output, flushed at once (the output often goes to a file).
+    static void PrintLine(std::string_view line);
+
+private:
+    Platform m_platform;
+    SingleInstanceChannel& m_channel;
+    HeadlessMonitorView m_view;
+    QtTimerHost m_timers;
+    bool m_foundAnother = false;
+};
+
+} // namespace hvx

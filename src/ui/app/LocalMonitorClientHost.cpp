@@ -1,0 +1,76 @@
+#include "ui/app/LocalMonitorClientHost.h"
+
+#include <QElapsedTimer>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace hvx {
+
+LocalMonitorClientHost::LocalMonitorClientHost(QString socketPath, Launcher launcher)
+    : m_socketPath(std::move(socketPath)), m_launcher(std::move(launcher)) {}
+
+LocalMonitorClientHost::~LocalMonitorClientHost() {
+    if (m_socket)
+        m_socket->abort();
+}
+
+bool LocalMonitorClientHost::Connect(unsigned timeoutMs) {
+    m_socket = std::make_unique<QLocalSocket>();
+    m_socket->connectToServer(m_socketPath);
+    if (m_socket->waitForConnected(int(timeoutMs)))
+        return true;
+    m_socket.reset();
+    return false;
+}
+
+std::optional<std::string> LocalMonitorClientHost::Request(std::string_view line,
+                                                           unsigned timeoutMs) {
+    if (!m_socket || m_socket->state() != QLocalSocket::ConnectedState)
+        return std::nullopt;
+    QElapsedTimer waited;
+    waited.start();
+    m_socket->write(QByteArray(line.data(), qsizetype(line.size())) + "\n");
+    if (!m_socket->waitForBytesWritten(int(timeoutMs)))
+        return std::nullopt;
+    while (!m_socket->canReadLine()) {
+        const qint64 left = qint64(timeoutMs) - waited.elapsed();
+        if (left <= 0 || !m_socket->waitForReadyRead(int(left)))
+            return std::nullopt;
+    }
+    const QByteArray reply = m_socket->readLine();
+    return reply.trimmed().toStdString();
+}
+
+bool LocalMonitorClientHost::LaunchHeadless(std::string& logPath, std::string& error) {
+    if (!m_launcher) {
+        error = "no way to start it here";
+        return false;
+    }
+    return m_launcher(logPath, error);
+}
+
+std::uint64_t LocalMonitorClientHost::NowMs() {
+    using namespace std::chrono;
+    return std::uint64_t(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+void LocalMonitorClientHost::Sleep(unsigned ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void LocalMonitorClientHost::Print(std::string_view line) {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+void LocalMonitorClientHost::PrintError(std::string_view line) {
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+} // namespace hvx

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "core/monitor/MonitorMenu.h"
+#include "core/monitor/MonitorView.h"
+#include "core/settings/SettingsDeps.h"
+#include "core/settings/SteadyClock.h"
+#include "ui/app/QtMessageSink.h"
+#include "ui/monitor/CSystemTray.h"
+
+#include <QDialog>
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+class QAbstractButton;
+class QCheckBox;
+class QLabel;
+
+namespace hvx {
+
+class Autostart;
+class CFlatGroupBox;
+class CHoverButton;
+class CTaskbarNotifier;
+class Processes;
+class Shell;
+class TimerHost;
+
+// The monitor's status window (dialog template 102) and the view of CMonitorController.
+// It lays the template out in dialog units of its font, shows what the controller tells
+// it and forwards every user action as a command id: the eight buttons and two check
+// boxes, the context menu (190), the tray icon and its menu (139). Neither Escape nor
+// Alt+F4 nor the window manager's close box closes it; it ends only through Quit.
+class CMonitorDlg : public QDialog, public MonitorView {
+    Q_OBJECT
+public:
+    // `notifierTimers` drives the notifiers' slides (default: Qt timers of their own).
+    explicit CMonitorDlg(QWidget* parent = nullptr, TimerHost* notifierTimers = nullptr);
+    ~CMonitorDlg() override;
+
+    // What a right click shows in the window (menu 190) and on the tray icon (menu 139),
+    // built when the menu opens.
+    using MenuSource = std::function<MonitorMenu()>;
+    void SetContextMenuSource(MenuSource source) { m_contextMenu = std::move(source); }
+    void SetTrayMenuSource(MenuSource source) { m_trayMenu = std::move(source); }
+
+    // MonitorView
+    void ShowMessage(std::string_view caption, std::string_view text, MessageIcon icon) override;
+    void SetWindowTitle(const std::string& text) override;
+    void SetControlText(int controlId, const std::string& text) override;
+    void SetButtonCaption(int buttonId, const std::string& text) override;
+    void EnableButton(int buttonId, bool enabled) override;
+    void SetCheckBox(int checkBoxId, bool checked) override;
+    void EnableCheckBox(int checkBoxId, bool enabled) override;
+    void ShowWindow() override;
+    void HideWindow() override;
+    void MinimizeWindow() override;
+    bool AddTrayIcon(const std::string& tooltip, const std::string& balloonTitle,
+                     const std::string& balloonText, int balloonSeconds) override;
+    void RemoveTrayIcon() override;
+    void CreateNotifiers(const NotifierLook& look) override;
+    void PopupNotifier(MonitorNotifier which, const std::string& text, unsigned showMs,
+                       unsigned stayMs, unsigned hideMs) override;
+    void OpenSettingsSheet(int page) override;
+    void OpenPhpExtensions() override;
+    void Quit(int exitCode) override;
+
+    // Lets commands 4, 132 and 189 open the settings sheet and the PHP extension dialog,
+    // with the system services they need; without them those commands say they are not
+    // available. A command the dialogs ask for (the Apache restart after "Update") goes
+    // out as commandIssued, like a button's.
+    void EnableSettings(std::string installDir, Processes& processes, Shell& shell,
+                        Autostart& autostart);
+    bool SettingsEnabled() const { return m_settings != nullptr; }
+
+    // The widget of a template control by id (buttons, check boxes, labels, group boxes,
+    // banner), null for an unknown id; the two unnamed labels by their language keys.
+    QWidget* Control(int controlId) const;
+    QLabel* StateLabel(bool apache) const;
+    CSystemTray& Tray() { return m_tray; }
+    CTaskbarNotifier* Notifier(MonitorNotifier which) const;
+    bool IsQuitting() const { return m_quitting; }
+    // The context menu open now, null when none is.
+    QMenu* OpenContextMenu() const { return m_openMenu; }
+    // Opens the context menu at a screen position and forwards the chosen command.
+    void ShowContextMenu(const QPoint& globalPos);
+    // Cancelling (Escape and the like) does nothing here.
+    void reject() override;
+
+signals:
+    // A button, check box or menu item was used.
+    void commandIssued(int command);
+    // The tray icon was double-clicked (or activated by a StatusNotifier host).
+    void trayActivated();
+    // A notifier was clicked.
+    void notifierClicked();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void BuildControls();
+    void ApplyTexts();
+
+    QtMessageSink m_messages{this};
+    TimerHost* m_notifierTimers;
+    std::map<int, QWidget*> m_controls; // template controls by id
+    QLabel* m_apacheStateLabel = nullptr;
+    QLabel* m_mysqlStateLabel = nullptr;
+    MenuSource m_contextMenu;
+    MenuSource m_trayMenu;
+    CSystemTray m_tray{[this] { return m_trayMenu ? m_trayMenu() : MonitorMenu{}; }};
+    std::array<CTaskbarNotifier*, 3> m_notifiers{};
+    QMenu* m_openMenu = nullptr;
+    bool m_quitting = false;
+    SteadyClock m_clock;
+    std::unique_ptr<SettingsDeps> m_settings;
+};
+
+} // namespace hvx

@@ -1,0 +1,474 @@
+// Halvex5's command line and its monitor without windows, as real processes on a fresh
+// install directory with the real Apache, PHP and MariaDB.
+#include "core/config/InstallLayout.h"
+
+#include "ChildProcess.h"
+#include "TempDir.h"
+#include "TempInstallDir.h"
+#include "servers_HttpGet.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace hvx {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using test::ChildProcess;
+using test::TempDir;
+using test::TempInstallDir;
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return condition();
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+struct Outcome {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+// A program run to its end, its output kept.
+Outcome RunToEnd(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                 const TempDir& scratch, std::chrono::milliseconds timeout = 120s) {
+    static int counter = 0;
+    const std::string out = scratch.File("run" + std::to_string(++counter) + ".out");
+    const std::string err = out + ".err";
+    std::vector<std::string> shell = {
+        "/bin/sh", "-c", "o=$1; e=$2; shift 2; exec \"$@\" >\"$o\" 2>\"$e\"", "sh", out, err};
+    shell.insert(shell.end(), argv.begin(), argv.end());
+    ChildProcess child(shell, env);
+    Outcome r;
+    r.code = child.Wait(timeout).value_or(-1);
+    r.out = TempDir::Read(out);
+    r.err = TempDir::Read(err);
+    return r;
+}
+
+std::string ExeOf(pid_t pid) {
+    std::error_code ec;
+    return fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec).string();
+}
+
+// Runs Halvex5 from a fresh install directory with the servers' auto-starts off and every
+// internet service pointed at a closed loopback port.
+class CommandLine : public ::testing::Test {
+protected:
+    TempInstallDir m_inst;
+    TempDir m_runtime{"halvex-cli-rt"};
+    TempDir m_scratch{"halvex-cli"};
+    std::unique_ptr<ChildProcess> m_monitor;
+
+    void SetUp() override {
+        ASSERT_TRUE(m_inst.Ok()) << m_inst.Error();
+        ::chmod(m_runtime.Path().c_str(), 0700);
+        WriteIni("N");
+        // A page that needs PHP, and one that needs PHP and MariaDB.
+        std::ofstream(m_inst.Path("htdocs/answer.php")) << "<?php echo 6 * 7;";
+        std::ofstream(m_inst.Path("htdocs/db.php"))
+            << "<?php mysqli_report(MYSQLI_REPORT_OFF);"
+               "$db = mysqli_connect('127.0.0.1', 'root', 'tamborel', '', "
+            << m_inst.MysqlPort()
+            << ");"
+               "if (!$db) { echo 'no connection: ', mysqli_connect_error(); exit; }"
+               "$r = mysqli_query($db, 'SELECT 6 * 7');"
+               "echo 'answer ', mysqli_fetch_row($r)[0];";
+    }
+
+    void WriteIni(const std::string& autoStart) {
+        std::ofstream(IniPath(m_inst.Dir()))
+            << "[Halvex]\nLANG=LANG_EN\nVERSION=200601230\nAUTO_TRAY=N\n"
+            << "AUTO_START_APACHE=" << autoStart << "\nAUTO_START_MYSQL=" << autoStart
+            << "\nAUTO_START_UPDATE=N\n"
+            << "UPDATE_URL=http://127.0.0.1:9\nHALVEXNET_URL=http://127.0.0.1:9\n"
+            << "DNIP_URL=http://127.0.0.1:9\n"
+            << "[MYSQL]\nMYSQL_ROOT_PASS=tamborel\n[DDNS]\nDDNS_AUTO_UPDATE=N\n";
+    }
+
+    std::vector<std::string> Env() const {
+        return {"XDG_RUNTIME_DIR=" + m_runtime.Path().substr(0, m_runtime.Path().size() - 1),
+                "LC_ALL=", "LC_MESSAGES=", "LANG=en_US.UTF-8", "QT_QPA_PLATFORM="};
+    }
+
+    std::string Program() const { return m_inst.Path("Halvex5"); }
+    std::string MonitorOutput() const { return TempDir::Read(m_scratch.File("monitor.out")); }
+
+    void StartHeadless() {
+        m_monitor = std::make_unique<ChildProcess>(
+            std::vector<std::string>{"/bin/sh", "-c", "exec \"$0\" --headless >\"$1\" 2>&1",
+                                     Program(), m_scratch.File("monitor.out")},
+            Env());
+        ASSERT_TRUE(m_monitor->Started());
+        // The first refresh prints both states; the channel listens before it.
+        ASSERT_TRUE(WaitFor([&] { return Contains(MonitorOutput(), "mysql: "); }, 30s))
+            << MonitorOutput();
+    }
+
+    Outcome Cli(std::vector<std::string> args) {
+        args.insert(args.begin(), Program());
+        return RunToEnd(args, Env(), m_scratch);
+    }
+
+    // Server processes started from the install directory (not the monitor itself).
+    std::vector<pid_t> ServerProcesses() const {
+        std::vector<pid_t> servers;
+        for (pid_t pid : TempInstallDir::ProcessesUsing(m_inst.Dir())) {
+            if (fs::path(ExeOf(pid)).filename() != "Halvex5")
+                servers.push_back(pid);
+        }
+        return servers;
+    }
+
+    test::HttpReply Page(const std::string& path, const std::string& expected) {
+        test::HttpReply reply;
+        WaitFor(
+            [&] {
+                reply = test::HttpGet(m_inst.ApachePort(), path, 3000);
+                return reply.status == 200 && reply.body == expected;
+            },
+            20s);
+        return reply;
+    }
+
+    std::string MariaDbLog() const {
+        return TempDir::Read(m_inst.Path("Server/MySQL/data/mysqld.err"));
+    }
+};
+
+TEST_F(CommandLine, StartStatusStopAgainstARunningHeadlessMonitor) {
+    StartHeadless();
+    const std::string apacheLine =
+        "apache: Running on http://127.0.0.1:" + std::to_string(m_inst.ApachePort()) + "/";
+    const std::string mysqlLine =
+        "mysql: Running on 127.0.0.1:" + std::to_string(m_inst.MysqlPort());
+
+    const Outcome start = Cli({"--start", "all"});
+    EXPECT_EQ(start.code, 0) << start.out << start.err << MonitorOutput();
+    EXPECT_TRUE(Contains(start.out, apacheLine)) << start.out;
+    EXPECT_TRUE(Contains(start.out, mysqlLine)) << start.out;
+    EXPECT_EQ(Page("/answer.php", "42").body, "42");
+    EXPECT_EQ(Page("/db.php", "answer 42").body, "answer 42");
+
+    const Outcome status = Cli({"--status"});
+    EXPECT_EQ(status.code, 0) << status.err;
+    EXPECT_EQ(status.out, apacheLine + "\n" + mysqlLine + "\n");
+
+    // Starting what runs changes nothing and succeeds.
+    EXPECT_EQ(Cli({"--start", "apache"}).code, 0);
+
+    const Outcome stop = Cli({"--stop", "all"});
+    EXPECT_EQ(stop.code, 0) << stop.out << stop.err;
+    EXPECT_EQ(stop.out, "apache: Stopped\nmysql: Stopped\n");
+    EXPECT_TRUE(WaitFor([&] { return ServerProcesses().empty(); }, 10s))
+        << ServerProcesses().size() << " server processes left";
+    EXPECT_FALSE(m_monitor->Wait(0ms).has_value()) << "the monitor keeps running";
+
+    // The monitor printed each state it showed.
+    const std::string log = MonitorOutput();
+    EXPECT_TRUE(Contains(log, apacheLine)) << log;
+    EXPECT_TRUE(Contains(log, mysqlLine)) << log;
+    EXPECT_TRUE(Contains(log, "apache: Stopped")) << log;
+}
+
+TEST_F(CommandLine, RestartPassesThroughStoppedAndComesBack) {
+    StartHeadless();
+    ASSERT_EQ(Cli({"--start", "apache"}).code, 0);
+    const auto before = ServerProcesses();
+    const Outcome restart = Cli({"--restart", "apache"});
+    EXPECT_EQ(restart.code, 0) << restart.out << restart.err;
+    EXPECT_TRUE(Contains(restart.out, "apache: Running")) << restart.out;
+    EXPECT_NE(ServerProcesses(), before) << "a new Apache runs";
+    EXPECT_EQ(Page("/answer.php", "42").body, "42");
+}
+
+TEST_F(CommandLine, SigtermStopsBothServersGracefully) {
+    WriteIni("Y"); // timer 10 starts both
+    StartHeadless();
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const std::string log = MonitorOutput();
+            return Contains(log, "apache: Running") && Contains(log, "mysql: Running");
+        },
+        30s))
+        << MonitorOutput();
+    ASSERT_EQ(Page("/db.php", "answer 42").body, "answer 42");
+    const std::size_t logBefore = MariaDbLog().size();
+
+    m_monitor->Kill(SIGTERM);
+    const auto code = m_monitor->Wait(60s);
+    ASSERT_TRUE(code.has_value()) << "SIGTERM ends the monitor";
+    EXPECT_EQ(*code, 0);
+    EXPECT_TRUE(Contains(MonitorOutput(), "SIGTERM received; stopping the servers"))
+        << MonitorOutput();
+    EXPECT_TRUE(ServerProcesses().empty()) << "no server outlives the monitor";
+    const std::string shutdown = MariaDbLog().substr(logBefore);
+    EXPECT_TRUE(Contains(shutdown, "Shutdown complete")) << shutdown;
+
+    // The next start finds a cleanly closed data directory.
+    WriteIni("N");
+    StartHeadless();
+    const std::size_t logAtRestart = MariaDbLog().size();
+    ASSERT_EQ(Cli({"--start", "mysql"}).code, 0);
+    ASSERT_EQ(Cli({"--start", "apache"}).code, 0);
+    EXPECT_EQ(Page("/db.php", "answer 42").body, "answer 42");
+    const std::string restart = MariaDbLog().substr(logAtRestart);
+    EXPECT_FALSE(Contains(restart, "crash recovery")) << restart;
+    EXPECT_FALSE(Contains(restart, "was not closed cleanly")) << restart;
+    m_monitor->Kill(SIGINT);
+    ASSERT_TRUE(m_monitor->Wait(60s).has_value()) << "SIGINT ends it too";
+    EXPECT_TRUE(ServerProcesses().empty());
+}
+
+TEST_F(CommandLine, StartWithoutMonitorTakesOverTheStaleSocketOfAKilledOne) {
+    StartHeadless();
+    const std::string socket = m_runtime.File("Halvex5-" + std::to_string(::getuid()) + ".socket");
+    ASSERT_TRUE(fs::exists(socket));
+    m_monitor->Kill(SIGKILL);
+    ASSERT_TRUE(m_monitor->Wait(10s).has_value());
+    ASSERT_TRUE(fs::exists(socket)) << "a killed monitor leaves its socket";
+
+    EXPECT_EQ(Cli({"--status"}).code, 3) << "a stale socket is no monitor";
+    const Outcome start = Cli({"--start", "apache"});
+    EXPECT_EQ(start.code, 0) << start.out << start.err;
+    const std::string log = m_inst.Path("Halvex5.log");
+    EXPECT_TRUE(Contains(start.out, "Started a monitor without windows; its output goes to " + log))
+        << start.out;
+    EXPECT_TRUE(Contains(start.out, "apache: Running")) << start.out;
+    EXPECT_EQ(Page("/answer.php", "42").body, "42");
+    EXPECT_TRUE(WaitFor([&] { return Contains(TempDir::Read(log), "apache: Running"); }, 5s))
+        << TempDir::Read(log);
+
+    // The background monitor is a monitor like any other: it stops on request and on SIGTERM.
+    EXPECT_EQ(Cli({"--stop", "all"}).code, 0);
+    pid_t background = 0;
+    for (pid_t pid : TempInstallDir::ProcessesUsing(m_inst.Dir()))
+        if (fs::path(ExeOf(pid)).filename() == "Halvex5")
+            background = pid;
+    ASSERT_GT(background, 0);
+    ::kill(background, SIGTERM);
+    EXPECT_TRUE(WaitFor([&] { return ::kill(background, 0) != 0; }, 30s));
+}
+
+TEST_F(CommandLine, ALockHeldByAProcessThatNeverAnswersIsTakenOver) {
+    // A live process holds the lock but never listens (a monitor that hangs before its
+    // socket, or lost it): the next start waits a little, then becomes the monitor.
+    ChildProcess holder({"/bin/sleep", "120"}, {});
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    std::ofstream(m_runtime.File("Halvex5-" + std::to_string(::getuid()) + ".lock"))
+        << holder.Pid() << "\nsleep\n"
+        << host << "\n";
+    StartHeadless();
+    EXPECT_TRUE(Contains(MonitorOutput(), "does not answer; taking over")) << MonitorOutput();
+    const Outcome status = Cli({"--status"});
+    EXPECT_EQ(status.code, 0) << status.err;
+    EXPECT_EQ(status.out, "apache: Stopped\nmysql: Stopped\n");
+    // And a second --headless now finds it and leaves.
+    const Outcome second = RunToEnd({Program(), "--headless"}, Env(), m_scratch, 30s);
+    EXPECT_EQ(second.code, 1);
+    EXPECT_TRUE(Contains(second.err, "a monitor already runs")) << second.err;
+    // A window start hands it command 130 and says that it has no window to show.
+    auto windowEnv = Env();
+    windowEnv.push_back("QT_QPA_PLATFORM=offscreen");
+    const Outcome window = RunToEnd({Program()}, windowEnv, m_scratch, 30s);
+    EXPECT_EQ(window.code, 0);
+    EXPECT_TRUE(Contains(window.err, "runs without windows")) << window.err;
+    EXPECT_TRUE(WaitFor([&] { return Contains(MonitorOutput(), "command 130 received"); }, 5s));
+}
+
+TEST_F(CommandLine, AStartRefusedForATakenPortSaysWhoHoldsIt) {
+    StartHeadless();
+    // This test holds Apache's port.
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(m_inst.ApachePort()));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(fd, 1), 0);
+
+    const Outcome start = Cli({"--start", "apache"});
+    ::close(fd);
+    EXPECT_EQ(start.code, 1) << start.out << start.err;
+    EXPECT_EQ(start.out, "apache: Stopped\n");
+    EXPECT_TRUE(Contains(start.err, "apache: did not start: ")) << start.err;
+    EXPECT_TRUE(Contains(start.err, "(pid " + std::to_string(::getpid()) + ")")) << start.err;
+    EXPECT_TRUE(Contains(MonitorOutput(), "warning: ")) << MonitorOutput();
+}
+
+TEST_F(CommandLine, TheWindowedMonitorAnswersTheSameAndStopsOnSigterm) {
+    auto env = Env();
+    env.push_back("QT_QPA_PLATFORM=offscreen");
+    ChildProcess window({Program()}, env, m_scratch.File("window.err"));
+    const std::string socket = m_runtime.File("Halvex5-" + std::to_string(::getuid()) + ".socket");
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(socket); }, 30s))
+        << TempDir::Read(m_scratch.File("window.err"));
+
+    const Outcome status = Cli({"--status"});
+    EXPECT_EQ(status.code, 0) << status.err;
+    EXPECT_EQ(status.out, "apache: Stopped\nmysql: Stopped\n");
+    const Outcome start = Cli({"--start", "apache"});
+    EXPECT_EQ(start.code, 0) << start.out << start.err;
+    EXPECT_EQ(Page("/answer.php", "42").body, "42");
+
+    // A signal ends the windowed monitor through the same shutdown: Apache is stopped.
+    window.Kill(SIGTERM);
+    const auto code = window.Wait(30s);
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, 0);
+    EXPECT_TRUE(WaitFor([&] { return ServerProcesses().empty(); }, 15s));
+    EXPECT_FALSE(fs::exists(socket)) << "the socket goes with the monitor";
+}
+
+TEST_F(CommandLine, AMonitorWhoseSocketFileWasRemovedListensAgain) {
+    StartHeadless();
+    const std::string socket = m_runtime.File("Halvex5-" + std::to_string(::getuid()) + ".socket");
+    ASSERT_TRUE(fs::remove(socket));
+    // The monitor looks every few seconds and listens afresh.
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(socket); }, 15s));
+    const Outcome status = Cli({"--status"});
+    EXPECT_EQ(status.code, 0) << status.err;
+    EXPECT_FALSE(m_monitor->Wait(0ms).has_value());
+
+    // The terminal it ran in goes away: a hang-up ends it through the shutdown as well.
+    m_monitor->Kill(SIGHUP);
+    EXPECT_EQ(m_monitor->Wait(30s).value_or(-1), 0);
+    EXPECT_TRUE(Contains(MonitorOutput(), "SIGHUP received; stopping the servers"))
+        << MonitorOutput();
+}
+
+TEST_F(CommandLine, AMonitorThatCannotListenIsTakenOverAndTheNewOneIsReached) {
+    // Something that is no socket sits where the socket goes: listening fails.
+    const std::string socket = m_runtime.File("Halvex5-" + std::to_string(::getuid()) + ".socket");
+    fs::create_directories(socket + "/in the way");
+    StartHeadless();
+    EXPECT_TRUE(Contains(MonitorOutput(), "cannot listen on")) << MonitorOutput();
+    EXPECT_EQ(Cli({"--status"}).code, 3);
+
+    // A second start cannot reach it: after a few seconds it takes over (and listens as soon
+    // as the way is free).
+    const std::string secondOut = m_scratch.File("second.out");
+    ChildProcess second(
+        {"/bin/sh", "-c", "exec \"$0\" --headless >\"$1\" 2>&1", Program(), secondOut}, Env());
+    ASSERT_TRUE(WaitFor([&] { return Contains(TempDir::Read(secondOut), "taking over"); }, 20s))
+        << TempDir::Read(secondOut);
+    fs::remove_all(socket);
+    EXPECT_TRUE(WaitFor([&] { return Cli({"--status"}).code == 0; }, 15s));
+    // The first one leaves the socket to the new monitor instead of taking it back.
+    EXPECT_TRUE(
+        WaitFor([&] { return Contains(MonitorOutput(), "another monitor took over"); }, 10s))
+        << MonitorOutput();
+    EXPECT_FALSE(Contains(MonitorOutput(), "listening on")) << MonitorOutput();
+    EXPECT_EQ(Cli({"--status"}).code, 0);
+}
+
+TEST_F(CommandLine, AMissingConfigurationFileEndsTheHeadlessMonitorWithAnError) {
+    fs::remove(m_inst.Path("Server/Apache/conf/virtual/hosts.conf"));
+    const Outcome run = RunToEnd({Program(), "--headless"}, Env(), m_scratch, 60s);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_TRUE(Contains(run.out, "error: ")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "monitor stopped")) << run.out;
+    EXPECT_TRUE(ServerProcesses().empty()) << "no server starts";
+}
+
+// What needs no install directory: the options themselves, and no monitor at all.
+TEST(CommandLineAlone, HelpVersionUnknownOptionsAndNoMonitor) {
+    TempDir runtime("halvex-cli-rt");
+    TempDir scratch("halvex-cli");
+    ::chmod(runtime.Path().c_str(), 0700);
+    const std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + runtime.File("")};
+    const std::string bin = HALVEX_MONITOR_BIN;
+
+    const Outcome help = RunToEnd({bin, "--help"}, env, scratch);
+    EXPECT_EQ(help.code, 0);
+    EXPECT_TRUE(Contains(help.out, "Usage: Halvex5")) << help.out;
+    const Outcome version = RunToEnd({bin, "--version"}, env, scratch);
+    EXPECT_EQ(version.code, 0);
+    EXPECT_TRUE(Contains(version.out, "200601230")) << version.out;
+
+    struct Bad {
+        std::vector<std::string> args;
+        std::string message;
+    } bad[] = {{{"--bogus"}, "unknown option '--bogus'"},
+               {{"--start"}, "needs the servers"},
+               {{"--stop", "nginx"}, "unknown server 'nginx'"},
+               {{"--status", "--headless"}, "cannot be used together"}};
+    for (const Bad& b : bad) {
+        std::vector<std::string> argv = {bin};
+        argv.insert(argv.end(), b.args.begin(), b.args.end());
+        const Outcome r = RunToEnd(argv, env, scratch);
+        EXPECT_EQ(r.code, 2) << b.message;
+        EXPECT_TRUE(Contains(r.err, b.message)) << r.err;
+        EXPECT_TRUE(Contains(r.err, "Try 'Halvex5 --help'")) << r.err;
+        EXPECT_TRUE(r.out.empty());
+    }
+
+    for (const char* mode : {"--status", "--stop", "--restart"}) {
+        std::vector<std::string> argv = {bin, mode};
+        if (std::string(mode) != "--status")
+            argv.push_back("all");
+        const Outcome r = RunToEnd(argv, env, scratch, 30s);
+        EXPECT_EQ(r.code, 3) << mode << r.err;
+        EXPECT_TRUE(Contains(r.err, "no monitor runs for this user")) << r.err;
+    }
+}
+
+// Without XDG_RUNTIME_DIR the program makes a private runtime folder and says nothing
+// about it.
+TEST(CommandLineAlone, NoRuntimeFolderWarningWithoutXdgRuntimeDir) {
+    TempDir tmp("halvex-cli-tmp");
+    TempDir scratch("halvex-cli");
+    const std::string bin = HALVEX_MONITOR_BIN;
+    const std::string tmpdir = tmp.Path().substr(0, tmp.Path().size() - 1);
+    const std::vector<std::string> env = {"XDG_RUNTIME_DIR=", "TMPDIR=" + tmpdir};
+    const Outcome r = RunToEnd({bin, "--status"}, env, scratch, 30s);
+    EXPECT_EQ(r.code, 3);
+    EXPECT_FALSE(Contains(r.err, "XDG_RUNTIME_DIR")) << r.err;
+    struct stat session {};
+    if (::lstat(("/run/user/" + std::to_string(::getuid())).c_str(), &session) == 0)
+        GTEST_SKIP() << "the session's runtime folder exists and is used";
+    const std::string folder = tmpdir + "/halvex5-runtime-" + std::to_string(::getuid());
+    struct stat st {};
+    ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(st.st_uid, ::getuid());
+
+    // A folder of ours left open to others is closed again; a link in its place is refused.
+    ::chmod(folder.c_str(), 0755);
+    EXPECT_EQ(RunToEnd({bin, "--status"}, env, scratch, 30s).code, 3);
+    ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    fs::remove_all(folder);
+    TempDir elsewhere("halvex-cli-elsewhere");
+    fs::create_directory_symlink(elsewhere.Path(), folder);
+    const Outcome linked = RunToEnd({bin, "--status"}, env, scratch, 30s);
+    EXPECT_EQ(linked.code, 3);
+    EXPECT_TRUE(fs::is_empty(elsewhere.Path())) << "nothing is put where the link points";
+    fs::remove(folder);
+}
+
+} // namespace
+} // namespace hvx

@@ -1,0 +1,130 @@
+// The monitor controller's whole life with the headless view and the channel's request
+// handler: the lines a user reads, and the answers the command line gets.
+#include "monitor/MonitorFakes.h"
+
+#include "core/headless/HeadlessMonitorView.h"
+#include "core/headless/MonitorRequestHandler.h"
+
+#include <algorithm>
+
+namespace hvx {
+namespace {
+
+class HeadlessLife : public test::MonitorTest {
+protected:
+    std::vector<std::string> lines;
+    std::vector<int> quits;
+    HeadlessMonitorView headless{[this](std::string_view l) { lines.emplace_back(l); },
+                                 [this](int code) { quits.push_back(code); }};
+    std::unique_ptr<MonitorRequestHandler> requests;
+
+    ~HeadlessLife() override {
+        requests.reset();
+        controller.reset();
+    }
+
+    bool StartHeadless() {
+        WriteIni();
+        apache = std::make_unique<CApacheServer>(context, dir.Path());
+        mysql = std::make_unique<CMySQLServer>(context, dir.Path());
+        CServerControl::StartStatusTimer(timers);
+        MonitorParts parts{dir.Path(), "",      *apache, *mysql, timers,  shell,
+                           processes,  network, http,    runner, headless};
+        controller = std::make_unique<CMonitorController>(parts);
+        requests = std::make_unique<MonitorRequestHandler>(*controller, *apache, *mysql, dir.Path(),
+                                                           77, true);
+        controller->SetStateObserver([this](MonitorServer server, ServerState state) {
+            lines.push_back(ServerStateLine(server == MonitorServer::Apache ? "apache" : "mysql",
+                                            requests->StatusOf(server, state)));
+        });
+        return controller->OnInitDialog();
+    }
+
+    // What the channel does with one request line: the reply, then the command.
+    std::string Ask(std::string_view request) {
+        auto reply = requests->Answer(request);
+        if (reply.then)
+            reply.then();
+        return reply.line;
+    }
+
+    MonitorStatus Status() {
+        const auto status = MonitorStatus::Parse(Ask("status"));
+        EXPECT_TRUE(status.has_value());
+        return status.value_or(MonitorStatus{});
+    }
+
+    bool Printed(const std::string& line) const {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+};
+
+TEST_F(HeadlessLife, StatesCommandsVersionNoticeAndExitInLines) {
+    ASSERT_TRUE(StartHeadless());
+    EXPECT_EQ(lines, (std::vector<std::string>{"apache: Stopped", "mysql: Stopped"}));
+    MonitorStatus s = Status();
+    EXPECT_EQ(s.pid, 77);
+    EXPECT_TRUE(s.headless);
+    EXPECT_EQ(s.apache.state, Stopped);
+    EXPECT_EQ(s.mysql.address, "127.0.0.1:3306");
+
+    // The command line's start: the button's command id, then the status it waits for.
+    EXPECT_EQ(Ask("2"), "ok");
+    EXPECT_EQ(Status().apache.state, Starting) << "the start shows at once";
+    timers.Advance(1000);
+    EXPECT_EQ(Status().apache.state, Running);
+    EXPECT_TRUE(Printed("apache: Running on http://127.0.0.1:8080/"));
+    EXPECT_EQ(Ask("5"), "ok");
+    timers.Advance(1000);
+    EXPECT_TRUE(Printed("mysql: Running on 127.0.0.1:3306"));
+
+    // The version check announces on standard output instead of a notifier.
+    http.PushBody("VERSION=200701010\n");
+    timers.Advance(20000);
+    runner.RunAll();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.rfind("update: ", 0) == 0;
+    })) << ::testing::PrintToString(lines);
+
+    // Command 134 from the command line ends the monitor through the one shutdown.
+    EXPECT_EQ(Ask(std::to_string(kCommandExit)), "ok");
+    EXPECT_EQ(quits, std::vector<int>{0});
+    EXPECT_TRUE(controller->IsShutDown());
+    EXPECT_EQ(apache->GetState(), Stopping) << "console servers are stopped";
+    EXPECT_EQ(mysql->GetState(), Stopping);
+}
+
+TEST_F(HeadlessLife, RestartRequestShowsThePendingRestart) {
+    ASSERT_TRUE(StartHeadless());
+    RunServer(kCommandApacheStartStop);
+    ASSERT_EQ(Ask(std::to_string(kCommandApacheRestart)), "ok");
+    MonitorStatus s = Status();
+    EXPECT_EQ(s.apache.state, Stopping);
+    EXPECT_TRUE(s.apache.restartPending);
+    timers.Advance(3000);
+    s = Status();
+    EXPECT_EQ(s.apache.state, Running);
+    EXPECT_FALSE(s.apache.restartPending);
+}
+
+TEST_F(HeadlessLife, OtherRequestsAreRefusedAndChangeNothing) {
+    ASSERT_TRUE(StartHeadless());
+    for (const char* bad : {"", "start apache", "-5", "0", "2x", "99999999999", "status now"})
+        EXPECT_EQ(Ask(bad), "error unknown request") << bad;
+    EXPECT_EQ(Status().apache.state, Stopped);
+    EXPECT_TRUE(MonitorStatus::Parse(Ask("status\r")).has_value()) << "a CR LF line end";
+}
+
+TEST_F(HeadlessLife, MissingConfigurationIsPrintedAndEndsTheMonitor) {
+    std::filesystem::remove(dir.Path() + "Server/Apache/conf/virtual/hosts.conf");
+    EXPECT_FALSE(StartHeadless());
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0].rfind("error: ", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[0].find('\n'), std::string::npos);
+    EXPECT_EQ(quits.size(), 1u);
+    timers.Advance(10000);
+    EXPECT_TRUE(processes.CommandLines().empty()) << "no server starts";
+}
+
+} // namespace
+} // namespace hvx

@@ -1,0 +1,431 @@
+// The command line's side of the channel, against a simulated monitor whose servers move
+// through their states one poll at a time, as the real one does.
+#include "core/headless/MonitorClient.h"
+#include "core/monitor/MonitorCommands.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace hvx {
+namespace {
+
+struct SimServer {
+    int state = Stopped;
+    bool restartPending = false;
+    bool startFails = false; // the start is refused (port taken): stays Stopped
+    bool stopFails = false;  // the stop is refused (wrong password): stays Running
+    bool stuck = false;      // never leaves Starting / Stopping
+    std::string address;
+
+    void StartStop() {
+        if (state == Running) {
+            if (!stopFails)
+                state = Stopping;
+        } else if (state == Stopped && !startFails) {
+            state = Starting;
+        }
+    }
+    void Restart() {
+        if (state == Running && !stopFails) {
+            state = Stopping;
+            restartPending = true;
+        }
+    }
+    // One tick of the 700 ms poller and the one-second refresh.
+    void Tick() {
+        if (stuck)
+            return;
+        if (state == Starting)
+            state = Running;
+        else if (state == Stopping)
+            state = Stopped;
+        else if (state == Stopped && restartPending) {
+            restartPending = false;
+            StartStop();
+        }
+    }
+    ServerStatus Status() const { return {state, false, restartPending, address}; }
+};
+
+class SimMonitor : public MonitorClientHost {
+public:
+    bool running = true;
+    bool launchWorks = true;
+    bool answers = true;
+    int launchDelayMs = 500;
+    SimServer apache{Stopped, false, false, false, false, "http://127.0.0.1:8080/"};
+    SimServer mysql{Stopped, false, false, false, false, "127.0.0.1:3306"};
+    unsigned messages = 0;
+    std::string lastMessage;
+    std::vector<std::string> out, err, commands;
+    std::uint64_t now = 0;
+    std::uint64_t launchedAt = 0;
+    bool launched = false;
+
+    bool Connect(unsigned timeoutMs) override {
+        if (!running && launched && now >= launchedAt + launchDelayMs)
+            running = true;
+        if (!running)
+            now += timeoutMs;
+        return running;
+    }
+    std::optional<std::string> Request(std::string_view line, unsigned) override {
+        if (!answers)
+            return std::nullopt;
+        if (line == "status") {
+            MonitorStatus s;
+            s.pid = 42;
+            s.headless = true;
+            s.apache = apache.Status();
+            s.mysql = mysql.Status();
+            s.messages = messages;
+            s.lastMessage = lastMessage;
+            return s.Format();
+        }
+        commands.emplace_back(line);
+        const int id = std::stoi(std::string(line));
+        if (id == kCommandApacheStartStop && apache.startFails && apache.state == Stopped) {
+            ++messages;
+            lastMessage = "Apache port error: port 8080 is used by nginx (pid 812)";
+        }
+        if (id == kCommandApacheStartStop)
+            apache.StartStop();
+        else if (id == kCommandMysqlStartStop)
+            mysql.StartStop();
+        else if (id == kCommandApacheRestart)
+            apache.Restart();
+        else if (id == kCommandMysqlRestart)
+            mysql.Restart();
+        return "ok";
+    }
+    bool LaunchHeadless(std::string& logPath, std::string& error) override {
+        if (!launchWorks) {
+            error = "permission denied";
+            return false;
+        }
+        launched = true;
+        launchedAt = now;
+        logPath = "/opt/Halvex5/Halvex5.log";
+        return true;
+    }
+    std::uint64_t NowMs() override { return now; }
+    void Sleep(unsigned ms) override {
+        now += ms;
+        apache.Tick();
+        mysql.Tick();
+    }
+    void Print(std::string_view line) override { out.emplace_back(line); }
+    void PrintError(std::string_view line) override { err.emplace_back(line); }
+
+    bool Printed(std::string_view text) const {
+        return std::any_of(out.begin(), out.end(),
+                           [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    }
+    bool Complained(std::string_view text) const {
+        return std::any_of(err.begin(), err.end(),
+                           [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    }
+};
+
+MonitorCommandLine Line(MonitorRunMode mode, ServerTarget target = ServerTarget::All) {
+    MonitorCommandLine c;
+    c.mode = mode;
+    c.target = target;
+    return c;
+}
+
+struct Case {
+    const char* name;
+    MonitorRunMode mode;
+    ServerTarget target;
+    int apacheBefore, mysqlBefore;
+    std::function<void(SimMonitor&)> setup;
+    int exitCode;
+    std::vector<std::string> commands; // command ids sent, in order
+    int apacheAfter, mysqlAfter;
+};
+
+class ClientTable : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ClientTable, ReachesTheStateOrSaysWhy) {
+    const Case& c = GetParam();
+    SimMonitor sim;
+    sim.apache.state = c.apacheBefore;
+    sim.mysql.state = c.mysqlBefore;
+    if (c.setup)
+        c.setup(sim);
+    MonitorClient client(sim);
+    EXPECT_EQ(client.Run(Line(c.mode, c.target)), c.exitCode);
+    EXPECT_EQ(sim.commands, c.commands);
+    EXPECT_EQ(sim.apache.state, c.apacheAfter);
+    EXPECT_EQ(sim.mysql.state, c.mysqlAfter);
+    if (c.exitCode != kExitDone) {
+        EXPECT_FALSE(sim.err.empty()) << "a failure must say why";
+    }
+}
+
+using M = MonitorRunMode;
+using T = ServerTarget;
+const auto kNone = std::function<void(SimMonitor&)>();
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ClientTable,
+    ::testing::Values(
+        Case{
+            "StartAll", M::Start, T::All, Stopped, Stopped, kNone, 0, {"2", "5"}, Running, Running},
+        Case{"StartRunningSendsNothing",
+             M::Start,
+             T::All,
+             Running,
+             Running,
+             kNone,
+             0,
+             {},
+             Running,
+             Running},
+        Case{"StartOnlyApache",
+             M::Start,
+             T::Apache,
+             Stopped,
+             Stopped,
+             kNone,
+             0,
+             {"2"},
+             Running,
+             Stopped},
+        Case{"StartWhileStartingWaits",
+             M::Start,
+             T::Mysql,
+             Stopped,
+             Starting,
+             kNone,
+             0,
+             {},
+             Stopped,
+             Running},
+        Case{"StartWhileStoppingWaitsThenStarts",
+             M::Start,
+             T::Apache,
+             Stopping,
+             Stopped,
+             kNone,
+             0,
+             {"2"},
+             Running,
+             Stopped},
+        Case{"StartRefused",
+             M::Start,
+             T::All,
+             Stopped,
+             Stopped,
+             [](SimMonitor& s) { s.apache.startFails = true; },
+             1,
+             {"2", "5"},
+             Stopped,
+             Running},
+        Case{"StartStuckIsBounded",
+             M::Start,
+             T::Apache,
+             Stopped,
+             Stopped,
+             [](SimMonitor& s) { s.apache.stuck = true; },
+             1,
+             {"2"},
+             Starting,
+             Stopped},
+        Case{"StopAll", M::Stop, T::All, Running, Running, kNone, 0, {"2", "5"}, Stopped, Stopped},
+        Case{"StopStoppedSendsNothing",
+             M::Stop,
+             T::All,
+             Stopped,
+             Stopped,
+             kNone,
+             0,
+             {},
+             Stopped,
+             Stopped},
+        Case{"StopWhileStartingWaitsForRunningFirst",
+             M::Stop,
+             T::Apache,
+             Starting,
+             Stopped,
+             kNone,
+             0,
+             {"2"},
+             Stopped,
+             Stopped},
+        Case{"StopRefused",
+             M::Stop,
+             T::Mysql,
+             Stopped,
+             Running,
+             [](SimMonitor& s) { s.mysql.stopFails = true; },
+             1,
+             {"5"},
+             Stopped,
+             Running},
+        Case{"RestartRunning",
+             M::Restart,
+             T::All,
+             Running,
+             Running,
+             kNone,
+             0,
+             {"3", "6"},
+             Running,
+             Running},
+        Case{"RestartStoppedStartsIt",
+             M::Restart,
+             T::Apache,
+             Stopped,
+             Stopped,
+             kNone,
+             0,
+             {"2"},
+             Running,
+             Stopped},
+        Case{"RestartRefusedToStop",
+             M::Restart,
+             T::Apache,
+             Running,
+             Stopped,
+             [](SimMonitor& s) { s.apache.stopFails = true; },
+             1,
+             {"3"},
+             Running,
+             Stopped},
+        Case{"RestartWhoseStartFails",
+             M::Restart,
+             T::Mysql,
+             Stopped,
+             Running,
+             [](SimMonitor& s) { s.mysql.startFails = true; },
+             1,
+             {"6"},
+             Stopped,
+             Stopped}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+TEST(MonitorClient, StatusPrintsOneLinePerServerWithTheAddress) {
+    SimMonitor sim;
+    sim.apache.state = Running;
+    sim.mysql.state = Stopped;
+    MonitorClient client(sim);
+    EXPECT_EQ(client.Run(Line(M::Status)), kExitDone);
+    EXPECT_EQ(sim.out, (std::vector<std::string>{"apache: Running on http://127.0.0.1:8080/",
+                                                 "mysql: Stopped"}));
+    EXPECT_TRUE(sim.commands.empty());
+}
+
+TEST(MonitorClient, ARefusedStartRepeatsTheMonitorsReason) {
+    SimMonitor sim;
+    sim.apache.startFails = true;
+    sim.messages = 3;
+    sim.lastMessage = "an older message";
+    MonitorClient client(sim);
+    EXPECT_EQ(client.Run(Line(M::Start, T::Apache)), kExitNotReached);
+    EXPECT_TRUE(sim.Complained(
+        "apache: did not start: Apache port error: port 8080 is used by nginx (pid 812)"));
+
+    // Without a new message the user is sent where the monitor shows its messages.
+    SimMonitor quiet;
+    quiet.mysql.startFails = true;
+    MonitorClient again(quiet);
+    EXPECT_EQ(again.Run(Line(M::Start, T::Mysql)), kExitNotReached);
+    EXPECT_TRUE(quiet.Complained("mysql: did not start; the reason is in the monitor's output"));
+}
+
+TEST(MonitorClient, NoMonitorIsExitThreeExceptForStart) {
+    for (M mode : {M::Status, M::Stop, M::Restart}) {
+        SimMonitor sim;
+        sim.running = false;
+        MonitorClient client(sim);
+        EXPECT_EQ(client.Run(Line(mode)), kExitNoMonitor);
+        EXPECT_FALSE(sim.launched) << "only --start starts a monitor";
+        EXPECT_TRUE(sim.Complained("no monitor runs"));
+    }
+}
+
+TEST(MonitorClient, StartWithoutMonitorLaunchesOneAndWaitsForIt) {
+    SimMonitor sim;
+    sim.running = false;
+    sim.launchDelayMs = 1500;
+    MonitorClient client(sim);
+    EXPECT_EQ(client.Run(Line(M::Start, T::All)), kExitDone);
+    EXPECT_TRUE(sim.launched);
+    EXPECT_TRUE(sim.Printed("/opt/Halvex5/Halvex5.log"));
+    EXPECT_EQ(sim.apache.state, Running);
+    EXPECT_EQ(sim.mysql.state, Running);
+}
+
+TEST(MonitorClient, LaunchFailuresAreReported) {
+    {
+        SimMonitor sim;
+        sim.running = false;
+        sim.launchWorks = false;
+        MonitorClient client(sim);
+        EXPECT_EQ(client.Run(Line(M::Start)), kExitNotReached);
+        EXPECT_TRUE(sim.Complained("permission denied"));
+    }
+    {
+        SimMonitor sim;
+        sim.running = false;
+        sim.launchDelayMs = 1000000; // never comes up
+        MonitorClient client(sim);
+        EXPECT_EQ(client.Run(Line(M::Start)), kExitNotReached);
+        EXPECT_TRUE(sim.Complained("does not answer"));
+        EXPECT_LE(sim.now, 30000u) << "the wait is bounded";
+    }
+}
+
+TEST(MonitorClient, AMonitorThatStopsAnsweringEndsTheWait) {
+    SimMonitor sim;
+    sim.answers = false;
+    MonitorClient client(sim);
+    EXPECT_EQ(client.Run(Line(M::Status)), kExitNotReached);
+    EXPECT_TRUE(sim.Complained("does not answer"));
+}
+
+TEST(MonitorStatus, FormatAndParseKeepEveryField) {
+    MonitorStatus s;
+    s.pid = 1234;
+    s.headless = true;
+    s.apache = {Running, true, false, "http://127.0.0.1:8080/"};
+    s.mysql = {Stopping, false, true, "127.0.0.1:3306"};
+    s.messages = 2;
+    s.lastMessage = "MySQL could not start\tat all";
+    const auto back = MonitorStatus::Parse(s.Format() + "\n");
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->pid, 1234);
+    EXPECT_TRUE(back->headless);
+    EXPECT_EQ(back->apache.state, Running);
+    EXPECT_TRUE(back->apache.serviceMode);
+    EXPECT_EQ(back->apache.address, "http://127.0.0.1:8080/");
+    EXPECT_EQ(back->mysql.state, Stopping);
+    EXPECT_TRUE(back->mysql.restartPending);
+    EXPECT_EQ(back->messages, 2u);
+    EXPECT_EQ(back->lastMessage, "MySQL could not start at all");
+}
+
+TEST(MonitorStatus, ParseRejectsOtherLinesAndToleratesStrangeFields) {
+    EXPECT_FALSE(MonitorStatus::Parse("ok").has_value());
+    EXPECT_FALSE(MonitorStatus::Parse("").has_value());
+    const auto s = MonitorStatus::Parse("status\tapache=9\tmysql=x\tfuture=1\tnoequals\tpid=-");
+    ASSERT_TRUE(s.has_value());
+    EXPECT_EQ(s->apache.state, -1) << "out of range is unknown";
+    EXPECT_EQ(s->mysql.state, -1);
+    EXPECT_EQ(s->pid, 0);
+    EXPECT_EQ(ServerStateLine("apache", s->apache), "apache: unknown");
+}
+
+TEST(MonitorStatus, SeparatorsInAnAddressCannotBreakTheLine) {
+    MonitorStatus s;
+    s.apache = {Running, false, false, "http://127.0.0.1:\t80\n/"};
+    const std::string line = s.Format();
+    EXPECT_EQ(line.find('\n'), std::string::npos);
+    EXPECT_EQ(MonitorStatus::Parse(line)->apache.address, "http://127.0.0.1: 80 /");
+}
+
+} // namespace
+} // namespace hvx

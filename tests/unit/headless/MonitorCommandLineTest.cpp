@@ -1,0 +1,90 @@
+// The monitor's command line: every mode, the server names, and the mistakes users make.
+#include "core/headless/MonitorCommandLine.h"
+
+#include <gtest/gtest.h>
+
+namespace hvx {
+namespace {
+
+struct Case {
+    std::vector<std::string> args;
+    MonitorRunMode mode;
+    ServerTarget target;
+    std::string errorPart; // for Invalid: a piece of the message
+};
+
+class CommandLineTable : public ::testing::TestWithParam<Case> {};
+
+TEST_P(CommandLineTable, Parses) {
+    const Case& c = GetParam();
+    const MonitorCommandLine r = ParseMonitorCommandLine(c.args);
+    EXPECT_EQ(r.mode, c.mode) << r.error;
+    if (c.mode == MonitorRunMode::Invalid) {
+        EXPECT_NE(r.error.find(c.errorPart), std::string::npos) << r.error;
+    } else {
+        EXPECT_TRUE(r.error.empty()) << r.error;
+        EXPECT_EQ(r.target, c.target);
+    }
+}
+
+using M = MonitorRunMode;
+using T = ServerTarget;
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, CommandLineTable,
+    ::testing::Values(Case{{}, M::Window, T::All, ""},
+                      Case{{"--headless"}, M::Headless, T::All, ""},
+                      Case{{"--status"}, M::Status, T::All, ""},
+                      Case{{"--start", "apache"}, M::Start, T::Apache, ""},
+                      Case{{"--start=mysql"}, M::Start, T::Mysql, ""},
+                      Case{{"--start", "mariadb"}, M::Start, T::Mysql, ""},
+                      Case{{"--stop", "all"}, M::Stop, T::All, ""},
+                      Case{{"--restart=apache"}, M::Restart, T::Apache, ""},
+                      Case{{"--help"}, M::Help, T::All, ""}, Case{{"-h"}, M::Help, T::All, ""},
+                      Case{{"--version"}, M::Version, T::All, ""},
+                      // Toolkit options pass through to the window mode.
+                      Case{{"-platform", "offscreen"}, M::Window, T::All, ""},
+                      Case{{"-session", "1234abcd", "--headless"}, M::Headless, T::All, ""}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Mistakes, CommandLineTable,
+    ::testing::Values(
+        Case{{"--bogus"}, M::Invalid, T::All, "unknown option '--bogus'"},
+        Case{{"-x"}, M::Invalid, T::All, "unknown option '-x'"},
+        Case{{"--bogus=1"}, M::Invalid, T::All, "unknown option '--bogus=1'"},
+        Case{{"status"}, M::Invalid, T::All, "unexpected argument 'status'"},
+        Case{{"--start"}, M::Invalid, T::All, "needs the servers"},
+        Case{{"--start", "nginx"}, M::Invalid, T::All, "unknown server 'nginx'"},
+        Case{{"--stop="}, M::Invalid, T::All, "unknown server ''"},
+        Case{{"--start", "Apache"}, M::Invalid, T::All, "unknown server 'Apache'"},
+        Case{{"--status=now"}, M::Invalid, T::All, "takes no value"},
+        Case{{"--start", "all", "--stop", "all"}, M::Invalid, T::All, "cannot be used together"},
+        Case{{"--headless", "--status"}, M::Invalid, T::All, "cannot be used together"},
+        Case{{"--status", "--status"}, M::Invalid, T::All, "cannot be used together"},
+        Case{{"-platform"}, M::Invalid, T::All, "needs a value"},
+        Case{{"--platform", "offscreen"}, M::Invalid, T::All, "unknown option"}));
+
+TEST(CommandLine, ClientModesAreTheOnesThatTalkToARunningMonitor) {
+    EXPECT_TRUE(ParseMonitorCommandLine({"--status"}).IsClient());
+    EXPECT_TRUE(ParseMonitorCommandLine({"--restart", "all"}).IsClient());
+    EXPECT_FALSE(ParseMonitorCommandLine({"--headless"}).IsClient());
+    EXPECT_FALSE(ParseMonitorCommandLine({}).IsClient());
+}
+
+TEST(CommandLine, ToolkitArgumentsKeepTheirOrderAndValues) {
+    const auto r = ParseMonitorCommandLine({"-style", "fusion", "-reverse", "-session", "s1"});
+    EXPECT_EQ(r.mode, MonitorRunMode::Window);
+    EXPECT_EQ(r.toolkitArgs,
+              (std::vector<std::string>{"-style", "fusion", "-reverse", "-session", "s1"}));
+}
+
+TEST(CommandLine, HelpNamesEveryOptionAndTheExitCodes) {
+    const std::string help = MonitorUsageText("Halvex5");
+    for (const char* word : {"Usage: Halvex5", "--headless", "--status", "--start apache|mysql|all",
+                             "--stop", "--restart", "--help", "--version", "Exit status"})
+        EXPECT_NE(help.find(word), std::string::npos) << word;
+    EXPECT_NE(MonitorVersionText().find("200601230"), std::string::npos);
+}
+
+} // namespace
+} // namespace hvx

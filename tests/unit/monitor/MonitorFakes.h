@@ -1,0 +1,286 @@
+#pragma once
+
+// The monitor controller's world in memory: real server objects over recorded processes
+// and a fake service manager, a recording view and shell, a scripted HTTP transport and a
+// manual timer host. A fresh install directory holds the files the start-up checks.
+#include "net/ScriptedTransport.h"
+#include "servers/ServerFakes.h"
+
+#include "TempDir.h"
+
+#include "core/common/ManualTimerHost.h"
+#include "core/config/InstallLayout.h"
+#include "core/lang/LanguageStartup.h"
+#include "core/lang/LoadLangString.h"
+#include "core/monitor/CMonitorController.h"
+#include "core/monitor/ManualRequestRunner.h"
+#include "core/monitor/MonitorView.h"
+#include "core/servers/CApacheServer.h"
+#include "core/servers/CMySQLServer.h"
+#include "core/system/Shell.h"
+#include "core/system/SystemHandles.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace hvx::test {
+
+// Processes whose server programs behave: a launched server is alive at once, and the
+// servers' stop commands end them (unless told that a server refuses to stop).
+class ServerProcesses : public FakeProcesses {
+public:
+    unsigned CreateProcess(const std::string& commandLine, const LaunchOptions& options,
+                           ProcessInfo* info) override {
+        const unsigned result = FakeProcesses::CreateProcess(commandLine, options, info);
+        if (info != nullptr && result == 0) {
+            if (commandLine.find("Apache.exe -k start") != std::string::npos)
+                apachePid = info->processId;
+            else if (commandLine.find("--standalone") != std::string::npos)
+                mysqlPid = info->processId;
+        }
+        if (commandLine.find("-k shutdown") != std::string::npos && apacheStops)
+            alive.erase(apachePid);
+        if (commandLine.find("mysqladmin") != std::string::npos && mysqlStops)
+            alive.erase(mysqlPid);
+        return result;
+    }
+
+    // Command lines of every call, in order.
+    std::vector<std::string> CommandLines() const {
+        std::vector<std::string> out;
+        for (const auto& call : calls)
+            out.push_back(call.commandLine);
+        return out;
+    }
+    bool Ran(const std::string& part) const {
+        for (const auto& call : calls)
+            if (call.commandLine.find(part) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    int apachePid = 0;
+    int mysqlPid = 0;
+    bool apacheStops = true;
+    bool mysqlStops = true;
+};
+
+class OwnerNetwork : public FakeNetwork {
+public:
+    PortOwner FindPortOwner(int port) override {
+        askedOwner.push_back(port);
+        return owner;
+    }
+    PortOwner owner;
+    std::vector<int> askedOwner;
+};
+
+class RecordingShell : public Shell {
+public:
+    unsigned OpenInBrowser(const std::string& url) override {
+        opened.push_back(url);
+        return browserResult;
+    }
+    void OpenDocument(const std::string& path) override { documents.push_back(path); }
+    unsigned OpenDocumentChecked(const std::string& path) override {
+        documents.push_back(path);
+        return documentResult;
+    }
+    unsigned RunInTerminal(const std::string& commandLine) override {
+        terminal.push_back(commandLine);
+        return terminalResult;
+    }
+    std::vector<std::string> opened, documents, terminal;
+    unsigned browserResult = 33;
+    unsigned terminalResult = 33;
+    unsigned documentResult = 33;
+};
+
+class RecordingView : public MonitorView {
+public:
+    struct Message {
+        std::string caption, text;
+        MessageIcon icon;
+    };
+    struct Popup {
+        MonitorNotifier which;
+        std::string text;
+    };
+
+    void ShowMessage(std::string_view caption, std::string_view text, MessageIcon icon) override {
+        messages.push_back({std::string(caption), std::string(text), icon});
+    }
+    void SetWindowTitle(const std::string& text) override { title = text; }
+    void SetControlText(int id, const std::string& text) override {
+        controls[id] = text;
+        controlHistory[id].push_back(text);
+    }
+    void SetButtonCaption(int id, const std::string& text) override { captions[id] = text; }
+    void EnableButton(int id, bool enabled) override { buttons[id] = enabled; }
+    void SetCheckBox(int id, bool checked) override { checks[id] = checked; }
+    void EnableCheckBox(int id, bool enabled) override { checkEnabled[id] = enabled; }
+    void ShowWindow() override { window = "shown"; }
+    void HideWindow() override { window = "hidden"; }
+    void MinimizeWindow() override { window = "minimised"; }
+    bool AddTrayIcon(const std::string& tooltip, const std::string& title,
+                     const std::string& balloon, int seconds) override {
+        ++trayAttempts;
+        if (!trayAvailable)
+            return false;
+        tray = true;
+        trayTooltip = tooltip;
+        balloonTitle = title;
+        balloonText = balloon;
+        balloonSeconds = seconds;
+        return true;
+    }
+    void RemoveTrayIcon() override { tray = false; }
+    void CreateNotifiers(const NotifierLook& l) override { look = l; }
+    void PopupNotifier(MonitorNotifier which, const std::string& text, unsigned, unsigned,
+                       unsigned) override {
+        popups.push_back({which, text});
+    }
+    void OpenSettingsSheet(int page) override { settingsPages.push_back(page); }
+    void OpenPhpExtensions() override { ++phpExtensions; }
+    void Quit(int exitCode) override { quitCodes.push_back(exitCode); }
+
+    bool HasMessage(const std::string& part) const {
+        for (const auto& m : messages)
+            if (m.text.find(part) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    std::string title;
+    std::map<int, std::string> controls, captions;
+    std::map<int, std::vector<std::string>> controlHistory;
+    std::map<int, bool> buttons, checks, checkEnabled;
+    std::vector<Message> messages;
+    std::vector<Popup> popups;
+    std::string window = "shown";
+    bool trayAvailable = true;
+    bool tray = false;
+    int trayAttempts = 0;
+    std::string trayTooltip, balloonTitle, balloonText;
+    int balloonSeconds = 0;
+    std::optional<NotifierLook> look;
+    std::vector<int> settingsPages;
+    int phpExtensions = 0;
+    std::vector<int> quitCodes;
+};
+
+// An install directory with the files the start-up checks, a Halvex5.ini and the monitor
+// over it. Tests change the INI and the fakes, then call Start().
+class MonitorTest : public ::testing::Test {
+protected:
+    MonitorTest() {
+        dir.Write("Server/Apache/conf/httpd.conf", "# test\nPort 8080\nListen 8080\n");
+        dir.Write("Server/Apache/conf/mod/mod_php.conf", "\n");
+        dir.Write("Server/Apache/conf/mod/mod_cgi_php.conf", "\n");
+        dir.Write("Server/Apache/conf/virtual/hosts.conf", "\n");
+        dir.Write("Server/PHP4/PHP.INI", "[PHP]\n");
+        dir.Write("Server/MySQL/my.cnf", "[mysqld]\nport=3306\n");
+        dir.Write("Server/MySQL/bin/mysqld.exe", "");
+        dir.Write("Server/MySQL/bin/mysql", "");
+        ini["Halvex"] = {{"LANG", "LANG_KR"},
+                         {"AUTO_TRAY", "N"},
+                         {"AUTO_START_APACHE", "N"},
+                         {"AUTO_START_MYSQL", "N"},
+                         {"UPDATE_URL", "http://127.0.0.1:9"},
+                         {"HALVEXNET_URL", "http://127.0.0.1:9"},
+                         {"DNIP_URL", "http://127.0.0.1:9"}};
+        ini["MYSQL"] = {{"MYSQL_ROOT_PASS", "secret pw"}};
+        ini["DDNS"] = {{"DDNS_AUTO_UPDATE", "N"}};
+        SetLangInstallDir(dir.Path());
+    }
+
+    ~MonitorTest() override {
+        controller.reset();
+        apache.reset();
+        mysql.reset();
+        if (languageLoaded) {
+            // Back to the program's own texts for the tests that follow in this process.
+            ini["Halvex"]["LANG"] = "LANG_KR";
+            WriteIni();
+            std::string lang;
+            RecordingView messages;
+            LoadLanguageModule(dir.Path(), "C", lang, messages);
+        }
+    }
+
+    // Makes `lang` the language of the INI file and loads its module as the start-up does;
+    // `moduleText` replaces the bundle's module file when given.
+    bool UseLanguage(const std::string& lang, const std::optional<std::string>& moduleText = {}) {
+        dir.Write(lang + ".lng", moduleText ? *moduleText
+                                            : TempDir::Read(std::string(HALVEX_BUNDLE_SRC) +
+                                                            "/lang/" + lang + ".lng"));
+        ini["Halvex"]["LANG"] = lang;
+        WriteIni();
+        std::string chosen;
+        RecordingView messages;
+        languageLoaded = true;
+        return LoadLanguageModule(dir.Path(), "C", chosen, messages);
+    }
+
+    void WriteIni() {
+        std::string text;
+        for (const auto& [section, keys] : ini) {
+            text += "[" + section + "]\n";
+            for (const auto& [key, value] : keys)
+                text += key + "=" + value + "\n";
+        }
+        dir.Write("Halvex5.ini", text);
+    }
+
+    // Builds the servers and the controller and runs the start-up.
+    bool Start(bool sync = false) {
+        WriteIni();
+        apache = std::make_unique<CApacheServer>(context, dir.Path());
+        mysql = std::make_unique<CMySQLServer>(context, dir.Path());
+        CServerControl::StartStatusTimer(timers);
+        MonitorParts parts{dir.Path(), "",
+                           *apache,    *mysql,
+                           timers,     shell,
+                           processes,  network,
+                           http,       sync ? static_cast<RequestRunner&>(syncRunner) : runner,
+                           view};
+        parts.servicesAvailable = servicesAvailable;
+        controller = std::make_unique<CMonitorController>(parts);
+        return controller->OnInitDialog();
+    }
+
+    // Brings a console server to Running through its own button.
+    void RunServer(int button) {
+        controller->OnCommand(button);
+        timers.Advance(1000);
+    }
+
+    std::string Text(unsigned id) const { return LoadLangString(id); }
+
+    TempDir dir{"halvex-monitor"};
+    std::map<std::string, std::map<std::string, std::string>> ini;
+    ServerProcesses processes;
+    FakeServiceManager services;
+    OwnerNetwork network;
+    SystemHandles handles{services, processes};
+    SystemHandlesUse programUse{handles};
+    ServerContext context{handles, processes, network};
+    ManualTimerHost timers;
+    RecordingShell shell;
+    RecordingView view;
+    ScriptedTransport http;
+    ManualRequestRunner runner;
+    SyncRequestRunner syncRunner;
+    bool servicesAvailable = true;
+    bool languageLoaded = false;
+    std::unique_ptr<CApacheServer> apache;
+    std::unique_ptr<CMySQLServer> mysql;
+    std::unique_ptr<CMonitorController> controller;
+};
+
+} // namespace hvx::test

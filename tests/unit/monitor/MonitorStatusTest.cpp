@@ -1,0 +1,280 @@
+// Status refresh, buttons 2, 3, 5, 6 and the service-mode check boxes over the server
+// objects' real state machine.
+#include "MonitorFakes.h"
+
+#include "core/system/WindowsCodes.h"
+
+#include <algorithm>
+
+using namespace hvx;
+using namespace hvx::test;
+
+namespace {
+
+// The state texts a control showed, with repeats folded.
+std::vector<std::string> Shown(const std::vector<std::string>& history) {
+    std::vector<std::string> out;
+    for (const auto& text : history)
+        if (out.empty() || out.back() != text)
+            out.push_back(text);
+    return out;
+}
+
+TEST_F(MonitorTest, ButtonStatesFollowEachServerState) {
+    ASSERT_TRUE(Start());
+    struct Row {
+        ServerState state;
+        unsigned text;
+        bool startStopEnabled;
+        unsigned caption;
+        bool restartEnabled;
+    };
+    const Row rows[] = {
+        {Stopped, kStringStopped, true, kStringStart, false},
+        {Starting, kStringStarting, false, kStringStart, false},
+        {Running, kStringRunning, true, kStringStop, true},
+        {Stopping, kStringStopping, false, kStringStart, false},
+        {Stopped, kStringStopped, true, kStringStart, false},
+    };
+    std::vector<std::pair<MonitorServer, ServerState>> observed;
+    controller->SetStateObserver(
+        [&](MonitorServer server, ServerState state) { observed.emplace_back(server, state); });
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        switch (row.state) {
+        case Starting:
+            controller->OnCommand(kCommandMysqlStartStop);
+            break;
+        case Running:
+            mysql->PollStatus();
+            break;
+        case Stopping:
+            processes.mysqlStops = false;
+            controller->OnCommand(kCommandMysqlStartStop);
+            break;
+        case Stopped:
+            processes.alive.erase(processes.mysqlPid);
+            mysql->PollStatus();
+            break;
+        }
+        ASSERT_EQ(mysql->GetState(), row.state);
+        controller->RefreshStatus();
+        EXPECT_EQ(view.controls[kControlMysqlState], Text(row.text));
+        EXPECT_EQ(view.buttons[kCommandMysqlStartStop], row.startStopEnabled);
+        EXPECT_EQ(controller->IsCommandEnabled(kCommandMysqlStartStop), row.startStopEnabled);
+        EXPECT_EQ(view.captions[kCommandMysqlStartStop], Text(row.caption));
+        EXPECT_EQ(view.buttons[kCommandMysqlRestart], row.restartEnabled);
+        EXPECT_EQ(view.controls[kControlApacheState], Text(kStringStopped));
+    }
+    ASSERT_EQ(observed.size(), 4u);
+    EXPECT_EQ(observed.back(), std::make_pair(MonitorServer::Mysql, Stopped));
+}
+
+TEST_F(MonitorTest, RestartPassesStoppingStoppedStartingRunning) {
+    ASSERT_TRUE(Start());
+    RunServer(kCommandApacheStartStop);
+    ASSERT_EQ(view.controls[kControlApacheState], Text(kStringRunning));
+    const int firstPid = processes.apachePid;
+    view.controlHistory.clear();
+
+    // The process takes a while to go: it ends 1.5 s after the stop command.
+    processes.apacheStops = false;
+    controller->OnCommand(kCommandApacheRestart);
+    EXPECT_TRUE(processes.Ran("Apache.exe -k shutdown"));
+    EXPECT_TRUE(apache->IsRestartPending());
+    std::vector<ServerState> passed{apache->GetState()};
+    std::vector<bool> buttonWhileShown;
+    for (int step = 1; step <= 60; ++step) {
+        if (step == 15)
+            processes.alive.erase(firstPid);
+        timers.Advance(100);
+        if (passed.back() != apache->GetState())
+            passed.push_back(apache->GetState());
+    }
+    EXPECT_EQ(passed, (std::vector<ServerState>{Stopping, Stopped, Starting, Running}));
+    EXPECT_NE(processes.apachePid, firstPid);
+    EXPECT_FALSE(apache->IsRestartPending());
+    // What the window showed, in order; each state only if a refresh fell into it.
+    const auto shown = Shown(view.controlHistory[kControlApacheState]);
+    const std::vector<std::string> all{Text(kStringStopping), Text(kStringStopped),
+                                       Text(kStringStarting), Text(kStringRunning)};
+    EXPECT_EQ(shown.front(), Text(kStringStopping));
+    EXPECT_EQ(shown.back(), Text(kStringRunning));
+    std::vector<long> order;
+    for (const auto& text : shown)
+        order.push_back(std::find(all.begin(), all.end(), text) - all.begin());
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+    EXPECT_EQ(std::adjacent_find(order.begin(), order.end()), order.end());
+    EXPECT_LT(order.back(), 4);
+    EXPECT_TRUE(view.buttons[kCommandApacheStartStop]);
+    EXPECT_TRUE(view.buttons[kCommandApacheRestart]);
+}
+
+TEST_F(MonitorTest, RestartOfAStoppedServerDoesNothing) {
+    ASSERT_TRUE(Start());
+    controller->OnCommand(kCommandApacheRestart);
+    controller->OnCommand(kCommandMysqlRestart);
+    timers.Advance(5000);
+    EXPECT_TRUE(processes.calls.empty());
+    EXPECT_EQ(apache->GetState(), Stopped);
+}
+
+TEST_F(MonitorTest, AServerThatDiesOnItsOwnShowsStoppedAndStaysStopped) {
+    ASSERT_TRUE(Start());
+    RunServer(kCommandMysqlStartStop);
+    ASSERT_EQ(view.controls[kControlMysqlState], Text(kStringRunning));
+    std::vector<ServerState> observed;
+    controller->SetStateObserver([&](MonitorServer server, ServerState state) {
+        if (server == MonitorServer::Mysql)
+            observed.push_back(state);
+    });
+    processes.alive.erase(processes.mysqlPid);
+    timers.Advance(1000);
+    EXPECT_EQ(view.controls[kControlMysqlState], Text(kStringStopped));
+    EXPECT_EQ(view.captions[kCommandMysqlStartStop], Text(kStringStart));
+    EXPECT_FALSE(view.buttons[kCommandMysqlRestart]);
+    EXPECT_EQ(observed, std::vector<ServerState>{Stopped});
+    const auto launches = processes.calls.size();
+    timers.Advance(10000);
+    EXPECT_EQ(processes.calls.size(), launches);
+}
+
+TEST_F(MonitorTest, StartFailuresTellWhyAndNameThePortOwner) {
+    ASSERT_TRUE(Start());
+    // Apache's port is held by another program.
+    network.ports[8080] = PortStatus::InUse;
+    network.owner = {812, "nginx"};
+    controller->OnCommand(kCommandApacheStartStop);
+    ASSERT_EQ(view.messages.size(), 1u);
+    EXPECT_EQ(view.messages[0].caption, Text(kStringCaption));
+    EXPECT_EQ(view.messages[0].icon, MessageIcon::Exclamation);
+    EXPECT_EQ(view.messages[0].text.rfind(Text(kStringApachePortError), 0), 0u);
+    EXPECT_NE(view.messages[0].text.find("8080"), std::string::npos);
+    EXPECT_NE(view.messages[0].text.find("nginx (pid 812)"), std::string::npos);
+    EXPECT_EQ(network.askedOwner, std::vector<int>{8080});
+    timers.Advance(1000);
+    EXPECT_EQ(view.controls[kControlApacheState], Text(kStringStopped));
+
+    // An owner nobody can see: message 148 alone.
+    network.owner = {};
+    controller->OnCommand(kCommandApacheStartStop);
+    ASSERT_EQ(view.messages.size(), 2u);
+    EXPECT_EQ(view.messages[1].text, Text(kStringApachePortError));
+
+    // The program cannot be launched: 149, and 150 for MySQL.
+    network.ports.clear();
+    processes.createResult = win::kErrorFileNotFound;
+    timers.Advance(1000);
+    controller->OnCommand(kCommandApacheStartStop);
+    controller->OnCommand(kCommandMysqlStartStop);
+    ASSERT_EQ(view.messages.size(), 4u);
+    EXPECT_EQ(view.messages[2].text.rfind(Text(kStringApacheStartError), 0), 0u);
+    EXPECT_NE(view.messages[2].text.find("(오류 2)"), std::string::npos);
+    EXPECT_EQ(view.messages[3].text.rfind(Text(kStringMysqlStartError), 0), 0u);
+
+    // A privileged port for a normal user.
+    processes.createResult = 0;
+    timers.Advance(1000);
+    dir.Write("Server/Apache/conf/httpd.conf", "Port 80\n");
+    network.ports[80] = PortStatus::Denied;
+    controller->OnCommand(kCommandApacheStartStop);
+    ASSERT_EQ(view.messages.size(), 5u);
+    EXPECT_EQ(view.messages[4].text.rfind(Text(kStringApacheStartError), 0), 0u);
+    EXPECT_NE(view.messages[4].text.find("80"), std::string::npos);
+    EXPECT_NE(view.messages[4].text.find("1024"), std::string::npos);
+}
+
+TEST_F(MonitorTest, MysqlButtonsHandOverPasswordAndOptionsReadAgain) {
+    ASSERT_TRUE(Start());
+    ini["MYSQL"] = {{"MYSQL_ROOT_PASS", "new pass"}, {"MYSQL_OPTION_STR", "--skip-bdb"}};
+    WriteIni();
+    RunServer(kCommandMysqlStartStop);
+    EXPECT_EQ(mysql->GetRootPassword(), "new pass");
+    EXPECT_EQ(mysql->GetOptions(), "--skip-bdb");
+    EXPECT_TRUE(processes.Ran("--standalone --skip-bdb"));
+}
+
+TEST_F(MonitorTest, ServiceModeSwitchStopsTheServerThenInstallsTheService) {
+    ASSERT_TRUE(Start());
+    RunServer(kCommandApacheStartStop);
+    processes.apacheStops = false;
+    controller->OnCommand(kCommandApacheServiceMode);
+    EXPECT_TRUE(view.checks[kCommandApacheServiceMode]);
+    EXPECT_FALSE(controller->IsCommandEnabled(kCommandApacheServiceMode));
+    EXPECT_FALSE(processes.Ran("-k install"));
+    // Apache's own buttons wait for the switch; MySQL's do not.
+    EXPECT_FALSE(controller->IsCommandEnabled(kCommandApacheStartStop));
+    EXPECT_FALSE(controller->IsCommandEnabled(kCommandApacheRestart));
+    EXPECT_TRUE(controller->IsCommandEnabled(kCommandMysqlStartStop));
+    // The window stays live while it waits: the refresh runs.
+    timers.Advance(2000);
+    EXPECT_EQ(view.controls[kControlApacheState], Text(kStringStopping));
+    processes.alive.erase(processes.apachePid);
+    timers.Advance(1000);
+    EXPECT_TRUE(processes.Ran("Apache.exe -k install -n HVX_APACHE"));
+    EXPECT_TRUE(apache->IsServiceMode());
+    EXPECT_EQ(apache->GetState(), Stopped); // not started again
+    EXPECT_TRUE(view.checks[kCommandApacheServiceMode]);
+    EXPECT_TRUE(view.checkEnabled[kCommandApacheServiceMode]);
+
+    // And back: a stopped server is switched at once.
+    controller->OnCommand(kCommandApacheServiceMode);
+    EXPECT_TRUE(processes.Ran("Apache.exe -k uninstall -n HVX_APACHE"));
+    EXPECT_FALSE(apache->IsServiceMode());
+    EXPECT_FALSE(view.checks[kCommandApacheServiceMode]);
+    EXPECT_TRUE(view.messages.empty());
+}
+
+TEST_F(MonitorTest, AServerThatIsBeingLaunchedKeepsItsMode) {
+    ASSERT_TRUE(Start());
+    controller->OnCommand(kCommandMysqlStartStop);
+    ASSERT_EQ(mysql->GetState(), Starting);
+    EXPECT_FALSE(controller->IsCommandEnabled(kCommandMysqlServiceMode));
+    controller->OnCommand(kCommandMysqlServiceMode);
+    EXPECT_FALSE(mysql->IsServiceMode());
+    EXPECT_FALSE(processes.Ran("--install"));
+    timers.Advance(1000);
+    EXPECT_FALSE(view.checks[kCommandMysqlServiceMode]);
+    EXPECT_TRUE(controller->IsCommandEnabled(kCommandMysqlServiceMode));
+}
+
+TEST_F(MonitorTest, ServiceModeWaitGivesUpAfterThirtySeconds) {
+    ASSERT_TRUE(Start());
+    RunServer(kCommandMysqlStartStop);
+    processes.mysqlStops = false; // a wrong stored root password: mysqladmin is refused
+    controller->OnCommand(kCommandMysqlServiceMode);
+    EXPECT_TRUE(processes.Ran("mysqladmin"));
+    timers.Advance(29000);
+    EXPECT_TRUE(view.messages.empty());
+    EXPECT_TRUE(view.checks[kCommandMysqlServiceMode]);
+    timers.Advance(1500);
+    ASSERT_EQ(view.messages.size(), 1u);
+    EXPECT_NE(view.messages[0].text.find("MySQL"), std::string::npos);
+    EXPECT_FALSE(view.checks[kCommandMysqlServiceMode]);
+    EXPECT_TRUE(view.checkEnabled[kCommandMysqlServiceMode]);
+    EXPECT_FALSE(mysql->IsServiceMode());
+    EXPECT_FALSE(processes.Ran("--install"));
+    EXPECT_FALSE(processes.Ran("--remove"));
+    // Later refreshes keep the box as it was.
+    timers.Advance(3000);
+    EXPECT_FALSE(view.checks[kCommandMysqlServiceMode]);
+}
+
+TEST_F(MonitorTest, ServiceModeServerStartsAndStopsThroughTheServiceManager) {
+    services.states["HVX_MYSQL"] = win::kServiceStopped;
+    services.startTypes["HVX_MYSQL"] = win::kStartManual;
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(controller->IsServiceMode(MonitorServer::Mysql));
+    controller->OnCommand(kCommandMysqlStartStop);
+    EXPECT_EQ(services.started, std::vector<std::string>{"HVX_MYSQL"});
+    timers.Advance(1000);
+    EXPECT_EQ(view.controls[kControlMysqlState], Text(kStringStarting));
+    services.states["HVX_MYSQL"] = win::kServiceRunning;
+    timers.Advance(1000);
+    EXPECT_EQ(view.controls[kControlMysqlState], Text(kStringRunning));
+    controller->OnCommand(kCommandMysqlStartStop);
+    EXPECT_EQ(services.stopped, std::vector<std::string>{"HVX_MYSQL"});
+    EXPECT_FALSE(processes.Ran("mysqladmin"));
+}
+
+} // namespace
