@@ -347,7 +347,7 @@ TEST_F(ServersTest, MariaDbRunsAnswersPhpAndStopsCleanlyWithThePassword) {
     ASSERT_TRUE(PollUntil([&] { return apache.GetState() == Stopped; }, 5000));
 }
 
-TEST_F(ServersTest, MariaDbWithAWrongPasswordStaysStoppingAndTheWaitIsBounded) {
+TEST_F(ServersTest, MariaDbWithAWrongPasswordReturnsToRunningAndTheWaitIsBounded) {
     CMySQLServer mysql(context, inst.Dir());
     mysql.SetOptions("");
     mysql.SetRootPassword("not-the-password");
@@ -355,15 +355,15 @@ TEST_F(ServersTest, MariaDbWithAWrongPasswordStaysStoppingAndTheWaitIsBounded) {
     const int pid = mysql.GetProcessInfo().processId;
     EXPECT_EQ(mysql.Stop(), 0u);
     EXPECT_EQ(mysql.GetState(), Stopping);
-    // Long enough for mysqladmin to have been refused.
-    EXPECT_FALSE(PollUntil([&] { return mysql.GetState() != Stopping; }, 2100));
-    EXPECT_TRUE(processes.IsProcessAlive(pid));
-
+    // The refused stop does not hold a wait for the server to end: the state goes back
+    // to Running as soon as mysqladmin has been refused.
     const auto before = std::chrono::steady_clock::now();
-    EXPECT_FALSE(WaitWhileStopping({&mysql}, processes, 1000));
+    EXPECT_TRUE(WaitWhileStopping({&mysql}, processes, 10000));
     const auto waited = std::chrono::steady_clock::now() - before;
-    EXPECT_LT(waited, std::chrono::milliseconds(2000));
-    EXPECT_EQ(mysql.GetState(), Stopping);
+    EXPECT_LT(waited, std::chrono::milliseconds(10000));
+    EXPECT_EQ(mysql.GetState(), Running);
+    EXPECT_NE(mysql.GetStopFailure().find("the stored password is wrong"), std::string::npos);
+    EXPECT_TRUE(processes.IsProcessAlive(pid));
 }
 
 TEST_F(ServersTest, MariaDbOptionsWithShellCharactersAreNeverInterpreted) {
