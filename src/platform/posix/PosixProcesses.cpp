@@ -457,6 +457,9 @@ void PosixProcesses::NoteEnd(int processId, int status) {
     exit.output = ReadKeptOutput(file->second);
     close(file->second);
     m_outputFiles.erase(file);
+    // Ends nobody asks for any more (the server went first) are not kept for ever.
+    if (m_ended.size() >= 64)
+        m_ended.erase(m_ended.begin());
     m_ended[processId] = std::move(exit);
 }
 
