@@ -78,14 +78,22 @@ std::string PidFilePath(const Setup& s) {
 pid_t RunningPid(const Setup& s) {
     std::ifstream in(PidFilePath(s));
     long pid = 0;
-    if (!(in >> pid) || pid <= 0)
+    if (!(in >> pid) || pid <= 0 || pid > 0x3fffffff)
         return 0;
-    if (kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM)
+    // A main process killed outright leaves its pid file behind, and may stay a zombie
+    // for a while; its number may even belong to another program by now.
+    PosixProcesses processes;
+    if (!processes.IsProcessAlive(static_cast<int>(pid)))
         return 0;
+    ProcessEntry entry;
+    entry.processId = static_cast<int>(pid);
     std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
-    std::string name;
-    std::getline(comm, name);
-    if (name.rfind("apache2", 0) != 0 && name.rfind("httpd", 0) != 0)
+    std::getline(comm, entry.exeName);
+    std::ifstream cmd("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+    std::string arg;
+    while (std::getline(cmd, arg, '\0'))
+        entry.arguments.push_back(arg);
+    if (!IsApacheProcess(entry, s.baseDir))
         return 0; // a stale pid file naming some other process
     return static_cast<pid_t>(pid);
 }

@@ -213,6 +213,9 @@ TEST_F(ServerRecoveryTest, ApacheKilledLeavesNothingAndStartsAgain) {
                       << "\n";
         }
         // The next Start ends what is left of this install's Apache and serves.
+        const PortOwner holder = network.FindPortOwner(inst.ApachePort());
+        SCOPED_TRACE("port held by " + std::to_string(holder.processId) + " " + holder.name +
+                     "; left: " + Census(inst.Dir()));
         StartAndWait(apache);
         EXPECT_EQ(GetWhenUp(inst.ApachePort()), 200);
         StopAndWait(apache);
