@@ -2,6 +2,7 @@
 // Apache's processes and of the program that owns the server objects, MariaDB stops
 // sent too early or refused, and the root password kept off every command line. Real
 // Apache and MariaDB in fresh install directories on free ports.
+#include "ChildProcess.h"
 #include "TempInstallDir.h"
 #include "servers_HttpGet.h"
 
@@ -456,6 +457,15 @@ private:
 };
 
 TEST_F(ServerRecoveryTest, ThePasswordNeverAppearsOnACommandLine) {
+    {
+        // The sampler sees a secret that is on a command line, even briefly.
+        const std::string canary = "canary-" + std::to_string(getpid());
+        CommandLineSampler sampler(canary);
+        test::ChildProcess shown({"/bin/sh", "-c", "sleep 0.3", "sh", canary}, {});
+        ASSERT_TRUE(shown.Wait(std::chrono::seconds(5)).has_value());
+        sampler.Finish();
+        ASSERT_GT(sampler.Sightings(), 0);
+    }
     // A password of its own, so nothing else on the machine shows it.
     const std::string password = "Pw-" + std::to_string(getpid()) + "-tamborel";
     {
