@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -28,7 +29,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <netinet/in.h>
 #include <sstream>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -346,17 +349,43 @@ TEST_F(ServerRecoveryTest, SecondMariadbOnTheSameDataIsRefused) {
 
 // A stop sent the moment the server shows Running (before it takes connections) is not
 // lost; a stop refused for a wrong password brings the state back with the reason.
+bool Accepts(int port) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    close(fd);
+    return ok;
+}
+
 TEST_F(ServerRecoveryTest, MariadbStopRightAfterRunningStops) {
+    struct Case {
+        const char* name;
+        bool pollAtOnce; // the first poll comes the moment after Start, not 700 ms later
+    };
+    const Case cases[] = {{"first poll at once", true}, {"the poller's own first pass", false}};
     CMySQLServer mysql(context, inst.Dir());
     mysql.SetRootPassword("tamborel");
-    for (int round = 0; round < 3; ++round) {
-        SCOPED_TRACE(round);
-        ASSERT_EQ(mysql.Start(), 0u);
-        ASSERT_TRUE(PollUntil([&] { return mysql.GetState() != Starting; }, 5000));
-        ASSERT_EQ(mysql.GetState(), Running);
-        StopAndWait(mysql);
-        EXPECT_TRUE(mysql.GetStopFailure().empty()) << mysql.GetStopFailure();
+    int sentEarly = 0;
+    for (const auto& c : cases) {
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(round));
+            ASSERT_EQ(mysql.Start(), 0u);
+            if (c.pollAtOnce)
+                mysql.PollStatus();
+            else
+                ASSERT_TRUE(PollUntil([&] { return mysql.GetState() != Starting; }, 5000));
+            ASSERT_EQ(mysql.GetState(), Running);
+            sentEarly += Accepts(inst.MysqlPort()) ? 0 : 1;
+            StopAndWait(mysql);
+            EXPECT_TRUE(mysql.GetStopFailure().empty()) << mysql.GetStopFailure();
+        }
     }
+    std::cout << "[ figures ] stops sent before MariaDB took connections: " << sentEarly
+              << " of 4, all of them stopped\n";
+    EXPECT_GE(sentEarly, 1);
     EXPECT_TRUE(messages.texts.empty());
     EXPECT_TRUE(NothingLeft(inst.Dir())) << Census(inst.Dir());
 }
