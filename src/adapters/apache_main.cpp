@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <grp.h>
 #include <iostream>
@@ -211,7 +212,7 @@ void EndRestOfApache(pid_t group) {
 }
 
 // Runs apache2 in its own process group as a child, and stays until it has ended.
-int RunWatched(const std::vector<std::string>& argv) {
+int RunWatched(const std::vector<std::string>& argv, const std::string& logPath) {
     // Workers whose main process dies are handed to this process, which reaps them.
     prctl(PR_SET_CHILD_SUBREAPER, 1);
     sigset_t forwarded;
@@ -233,6 +234,17 @@ int RunWatched(const std::vector<std::string>& argv) {
         if (getppid() != self)
             _exit(1);
         sigprocmask(SIG_SETMASK, &previous, nullptr);
+        // Apache tells why it could not start (a port taken since the check) on stderr,
+        // before its own log is open: run hidden, nobody would read it there.
+        if (!isatty(STDERR_FILENO)) {
+            const int log = open(logPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+            if (log >= 0) {
+                dup2(log, STDERR_FILENO);
+                if (!isatty(STDOUT_FILENO))
+                    dup2(log, STDOUT_FILENO);
+                close(log);
+            }
+        }
         _exit(Exec(argv));
     }
     setpgid(child, child);
@@ -270,6 +282,10 @@ int Start(const Setup& s) {
         Note(kWho, "already running (pid " + std::to_string(pid) + ")");
         return 1;
     }
+    // A pid file left by a main process that was killed outright names no running
+    // server of this install; Apache would take a zombie of that number for one and
+    // refuse to start ("already running").
+    ::unlink(PidFilePath(s).c_str());
     // Apache tells configuration errors only on stderr, which nobody reads when the
     // monitor starts it: test first and put the verdict into the log.
     std::vector<std::string> test = argv;
@@ -280,7 +296,7 @@ int Start(const Setup& s) {
         return 1;
     }
     argv.push_back("-DFOREGROUND");
-    return RunWatched(argv);
+    return RunWatched(argv, s.baseDir + "/logs/error.log");
 }
 
 // The processes of this install's Apache: its main process (none when it died) and the

@@ -206,11 +206,14 @@ TEST_F(ServerRecoveryTest, ApacheKilledLeavesNothingAndStartsAgain) {
         }
         ASSERT_TRUE(PollUntil([&] { return apache.GetState() == Stopped; }, 5000));
         if (c.kill == Kill::Both) {
-            // The workers lost both their parents and still hold the port: the fault.
+            // Workers that lost both their parents mostly stay and hold the port (now and
+            // then they end by themselves): the next Start ends them.
             PollUntil([] { return false; }, 300);
             std::cout << "[ figures ] after kill -9 of " << c.name << ": " << Census(inst.Dir())
-                      << "\n";
-            EXPECT_EQ(network.ProbePort(inst.ApachePort()), PortStatus::InUse);
+                      << " (port "
+                      << (network.ProbePort(inst.ApachePort()) == PortStatus::InUse ? "held"
+                                                                                    : "free")
+                      << ")\n";
         } else {
             EXPECT_TRUE(NothingLeft(inst.Dir())) << Census(inst.Dir());
             std::cout << "[ figures ] after kill -9 of " << c.name << ": " << Census(inst.Dir())
@@ -221,7 +224,8 @@ TEST_F(ServerRecoveryTest, ApacheKilledLeavesNothingAndStartsAgain) {
         SCOPED_TRACE("port held by " + std::to_string(holder.processId) + " " + holder.name +
                      "; left: " + Census(inst.Dir()));
         StartAndWait(apache);
-        EXPECT_EQ(GetWhenUp(inst.ApachePort()), 200);
+        EXPECT_EQ(GetWhenUp(inst.ApachePort()), 200)
+            << ReadFile(inst.Path("Server/Apache/logs/error.log"));
         StopAndWait(apache);
         EXPECT_TRUE(NothingLeft(inst.Dir())) << Census(inst.Dir());
     }
