@@ -17,7 +17,6 @@
 #include "platform/posix/PosixProcesses.h"
 #include "platform/posix/PosixServiceManager.h"
 
-#include <csignal>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -81,7 +80,9 @@ std::string WhyNotStart(const std::string& defaultsFile, IniSections& ini) {
     if (!pidFile.empty()) {
         std::ifstream in(pidFile);
         long pid = 0;
-        if (in >> pid && pid > 0 && pid != getpid() && kill(static_cast<pid_t>(pid), 0) == 0) {
+        // A server killed outright may linger as a zombie under that number: not running.
+        if (in >> pid && pid > 0 && pid < 0x3fffffff && pid != getpid() &&
+            processes.IsProcessAlive(static_cast<int>(pid))) {
             std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
             std::string name;
             std::getline(comm, name);

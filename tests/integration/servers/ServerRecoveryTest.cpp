@@ -336,6 +336,57 @@ TEST_F(ServerRecoveryTest, ServersOfAKilledOwnerAreTakenOverAndStopped) {
     EXPECT_EQ(network.ProbePort(inst.ApachePort()), PortStatus::Free);
 }
 
+// A MariaDB killed outright whose parent cannot reap it stays a zombie under the number
+// in its pid file. That is no running server: it is not taken over, and the next Start
+// starts a fresh one.
+TEST_F(ServerRecoveryTest, AZombieServerIsNotTakenForARunningOne) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t owner = fork();
+    ASSERT_GE(owner, 0);
+    if (owner == 0) {
+        close(ready[0]);
+        PosixProcesses ownProcesses;
+        PosixServiceManager ownServices;
+        PosixHostNetwork ownNetwork;
+        SystemHandles ownHandles{ownServices, ownProcesses};
+        SystemHandlesUse use{ownHandles};
+        ServerContext ownContext{ownHandles, ownProcesses, ownNetwork};
+        CMySQLServer mysql(ownContext, inst.Dir());
+        int pid = 0;
+        if (mysql.Start() == 0)
+            pid = mysql.GetProcessInfo().processId;
+        (void)!write(ready[1], &pid, sizeof pid);
+        for (;;)
+            pause();
+    }
+    close(ready[1]);
+    int server = 0;
+    ASSERT_EQ(read(ready[0], &server, sizeof server), static_cast<ssize_t>(sizeof server));
+    close(ready[0]);
+    ASSERT_GT(server, 0);
+    // Up and listening, then ended outright while its parent is held still.
+    for (int i = 0; i < 100 && !std::filesystem::exists(inst.Path("Server/MySQL/data/mysqld.pid"));
+         ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(kill(owner, SIGSTOP), 0);
+    ASSERT_EQ(kill(server, SIGKILL), 0);
+    ASSERT_TRUE(PollUntil([&] { return TempInstallDir::IsZombie(server); }, 5000));
+    ASSERT_TRUE(std::filesystem::exists(inst.Path("Server/MySQL/data/mysqld.pid")));
+
+    CMySQLServer mysql(context, inst.Dir());
+    mysql.SetRootPassword("tamborel");
+    EXPECT_EQ(mysql.FindOwnServerProcess(), 0);
+    StartAndWait(mysql);
+    EXPECT_NE(mysql.GetProcessInfo().processId, server);
+    PollUntil([] { return false; }, 1500);
+    EXPECT_EQ(mysql.GetState(), Running) << ReadFile(inst.Path("Server/MySQL/data/mysqld.err"));
+    StopAndWait(mysql);
+    kill(owner, SIGKILL);
+    int status = 0;
+    waitpid(owner, &status, 0);
+}
+
 // The MariaDB program refuses to become a second server of the same data directory,
 // whoever starts it.
 TEST_F(ServerRecoveryTest, SecondMariadbOnTheSameDataIsRefused) {
