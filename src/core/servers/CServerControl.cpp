@@ -235,6 +235,9 @@ void CServerControl::CheckStopProgram() {
     if (verdict == StopVerdict::Retry && m_stopAttempts < kStopAttempts && StopConsole() == 0)
         return;
     m_nState = Running;
+    // A restart asked for with this stop cannot happen now; left pending, it would start
+    // the server again whenever it ends later, and hide that end from the owner.
+    m_bRestartPending = false;
     m_szStopFailure = reason.empty() ? m_szName + " could not be stopped" : reason;
     if (m_context.messages)
         m_context.messages->ShowMessage(LoadLangString(104), m_szStopFailure,

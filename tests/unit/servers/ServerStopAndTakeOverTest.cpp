@@ -191,9 +191,11 @@ TEST_F(StopTest, ApacheStopThatFindsNothingReturnsToRunning) {
     CApacheServer apache(context, dir);
     Run(apache);
     ASSERT_EQ(apache.Stop(), 0u);
+    apache.SetRestartPending(true); // a restart, as the monitor window asks for one
     processes.EndLastLaunch(1, "Apache: no running server found (/opt/halvex/logs/httpd.pid)\n");
     apache.PollStatus();
     EXPECT_EQ(apache.GetState(), Running);
+    EXPECT_FALSE(apache.IsRestartPending());
     EXPECT_EQ(apache.GetStopFailure(),
               "Apache could not be stopped: Apache: no running server found "
               "(/opt/halvex/logs/httpd.pid)");
