@@ -110,8 +110,8 @@ TEST_F(CommandLinesTest, EveryOperationRunsItsCommandLine) {
           opts("", "MySQL"), true, false}},
         {"mysql stop",
          [&] { mysql.StopConsole(); },
-         {"CreateProcess", "\"" + m + "mysqladmin.exe\" -uroot shutdown",
-          opts(m, "MySQL Shutdown"), true, false}},
+         {"CreateProcess", "\"" + m + "mysqladmin.exe\" -uroot shutdown", opts(m, "MySQL Shutdown"),
+          true, false}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
