@@ -175,13 +175,19 @@ protected:
 // kill -9 of Apache's main process, of the program that runs it, and of both at once
 // (its workers left on the port): nothing of that Apache stays, and the next Start serves.
 TEST_F(ServerRecoveryTest, ApacheKilledLeavesNothingAndStartsAgain) {
-    enum class Kill { Main, StandIn, Both };
+    enum class Kill { Main, StandIn, Both, BothWorkersHeld };
     struct Case {
         const char* name;
         Kill kill;
+        bool shutdownFirst; // "Apache -k shutdown" before the next Start
     };
     const Case cases[] = {
-        {"main process", Kill::Main}, {"stand-in", Kill::StandIn}, {"both at once", Kill::Both}};
+        {"main process", Kill::Main, false},
+        {"stand-in", Kill::StandIn, false},
+        {"both at once", Kill::Both, false},
+        {"both, workers held still", Kill::BothWorkersHeld, false},
+        {"both, workers held still, then -k shutdown", Kill::BothWorkersHeld, true},
+    };
     CApacheServer apache(context, inst.Dir());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -203,21 +209,45 @@ TEST_F(ServerRecoveryTest, ApacheKilledLeavesNothingAndStartsAgain) {
             ASSERT_EQ(kill(standIn, SIGKILL), 0);
             ASSERT_EQ(kill(main, SIGKILL), 0);
             break;
+        case Kill::BothWorkersHeld:
+            // Workers held still are more likely to stay, deaf, on the port, as the ones
+            // that ignore SIGTERM do (the kernel may still wake them: their process
+            // group is orphaned).
+            for (pid_t pid : TempInstallDir::ProcessesUsing(inst.Dir())) {
+                if (pid != standIn)
+                    kill(pid, SIGSTOP);
+            }
+            ASSERT_EQ(kill(standIn, SIGKILL), 0);
+            ASSERT_EQ(kill(main, SIGKILL), 0);
+            break;
         }
         ASSERT_TRUE(PollUntil([&] { return apache.GetState() == Stopped; }, 5000));
-        if (c.kill == Kill::Both) {
+        if (c.kill == Kill::Both || c.kill == Kill::BothWorkersHeld) {
             // Workers that lost both their parents mostly stay and hold the port (now and
-            // then they end by themselves): the next Start ends them.
+            // then they end by themselves, unless held still): the next Start, or Apache's
+            // shutdown command, ends them.
             PollUntil([] { return false; }, 300);
+            const bool held = network.ProbePort(inst.ApachePort()) == PortStatus::InUse;
             std::cout << "[ figures ] after kill -9 of " << c.name << ": " << Census(inst.Dir())
-                      << " (port "
-                      << (network.ProbePort(inst.ApachePort()) == PortStatus::InUse ? "held"
-                                                                                    : "free")
-                      << ")\n";
+                      << " (port " << (held ? "held" : "free") << ")\n";
         } else {
             EXPECT_TRUE(NothingLeft(inst.Dir())) << Census(inst.Dir());
             std::cout << "[ figures ] after kill -9 of " << c.name << ": " << Census(inst.Dir())
                       << "\n";
+        }
+        if (c.shutdownFirst) {
+            // Apache's shutdown command ends such leftovers too (it used to find nothing).
+            const bool leftovers = !TempInstallDir::ProcessesUsing(inst.Dir()).empty();
+            ProcessInfo info;
+            LaunchOptions options;
+            options.keepOutput = true;
+            ASSERT_EQ(processes.CreateProcess(apache.StopCommand(), options, &info), 0u);
+            const int code = processes.WaitChild(info.processId, 15000);
+            if (leftovers) {
+                EXPECT_EQ(code, 0);
+            }
+            EXPECT_TRUE(NothingLeft(inst.Dir())) << Census(inst.Dir());
+            EXPECT_EQ(network.ProbePort(inst.ApachePort()), PortStatus::Free);
         }
         // The next Start ends what is left of this install's Apache and serves.
         const PortOwner holder = network.FindPortOwner(inst.ApachePort());
