@@ -150,8 +150,48 @@ void BM_PollTickBothRunning(benchmark::State& state) {
     env.processes.ReapChildren();
 }
 
+// The search a new monitor makes once at its first poll, and every console Start makes,
+// for a server of its install directory left running by an earlier one: a walk of the
+// whole process list with command lines. Measured with both servers running (found) and
+// with none (the whole list walked).
+void BM_FindOwnServers(benchmark::State& state) {
+    const bool running = state.range(0) != 0;
+    Env env;
+    if (!env.inst.Ok()) {
+        state.SkipWithError(env.inst.Error().c_str());
+        return;
+    }
+    CApacheServer apache(env.context, env.inst.Dir());
+    CMySQLServer mysql(env.context, env.inst.Dir());
+    mysql.SetRootPassword("tamborel");
+    if (running) {
+        apache.Start();
+        mysql.Start();
+        for (int i = 0; i < 100 && !(apache.IsRunning() && mysql.IsRunning()); ++i) {
+            CServerControl::StatusTimerProc();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    std::vector<ProcessEntry> list;
+    env.processes.ListProcesses(list);
+    bool found = false;
+    for (auto _ : state) {
+        const int a = apache.FindOwnServerProcess();
+        const int m = mysql.FindOwnServerProcess();
+        found = a != 0 && m != 0;
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["processes_listed"] = static_cast<double>(list.size());
+    state.counters["found"] = found;
+    apache.Stop();
+    mysql.Stop();
+    test::TempInstallDir::KillProcessesUsing(env.inst.Dir());
+    env.processes.ReapChildren();
+}
+
 } // namespace
 
+BENCHMARK(BM_FindOwnServers)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ApacheStartToRunning)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MariaDbStartToRunning)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PollTickBothRunning)->Unit(benchmark::kMicrosecond);

@@ -1,7 +1,9 @@
 // Server/Apache/Apache: the Apache program the monitor's command lines name, running
 // Debian's apache2 on the install directory's conf/httpd.conf.
 //
-//   Apache -k start            apache2 in the foreground (this process becomes it)
+//   Apache -k start            apache2 in the foreground, watched by this process: it ends
+//                              with Apache, takes the rest of that Apache (its process
+//                              group) with it, and takes Apache with it when it is killed
 //   Apache -k shutdown|stop    stops the running server (SIGTERM, waits up to 10 s)
 //   Apache -k restart          syntax test, then a graceful restart of the running server
 //   Apache -k install -n NAME  adds NAME as a systemd user service, enabled
@@ -10,17 +12,24 @@
 #include "AdapterSupport.h"
 
 #include "core/servers/ApachePortRule.h"
+#include "core/servers/OwnServerProcesses.h"
 #include "platform/posix/InstallDir.h"
 #include "platform/posix/PosixCommandRunner.h"
+#include "platform/posix/PosixProcesses.h"
 #include "platform/posix/PosixServiceManager.h"
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <grp.h>
 #include <iostream>
 #include <pwd.h>
+#include <set>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -70,14 +79,22 @@ std::string PidFilePath(const Setup& s) {
 pid_t RunningPid(const Setup& s) {
     std::ifstream in(PidFilePath(s));
     long pid = 0;
-    if (!(in >> pid) || pid <= 0)
+    if (!(in >> pid) || pid <= 0 || pid > 0x3fffffff)
         return 0;
-    if (kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM)
+    // A main process killed outright leaves its pid file behind, and may stay a zombie
+    // for a while; its number may even belong to another program by now.
+    PosixProcesses processes;
+    if (!processes.IsProcessAlive(static_cast<int>(pid)))
         return 0;
+    ProcessEntry entry;
+    entry.processId = static_cast<int>(pid);
     std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
-    std::string name;
-    std::getline(comm, name);
-    if (name.rfind("apache2", 0) != 0 && name.rfind("httpd", 0) != 0)
+    std::getline(comm, entry.exeName);
+    std::ifstream cmd("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+    std::string arg;
+    while (std::getline(cmd, arg, '\0'))
+        entry.arguments.push_back(arg);
+    if (!IsApacheProcess(entry, s.baseDir))
         return 0; // a stale pid file naming some other process
     return static_cast<pid_t>(pid);
 }
@@ -149,6 +166,113 @@ bool BaseCommand(const Setup& s, std::vector<std::string>& argv) {
     return true;
 }
 
+// The Apache being watched, for the signal handlers.
+volatile sig_atomic_t g_apache = 0;
+
+void ForwardSignal(int sig) {
+    if (g_apache > 0)
+        kill(static_cast<pid_t>(g_apache), sig);
+}
+
+constexpr int kForwardedSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGWINCH};
+
+// Reaps every child that has ended: the main process, and workers that lost it and came
+// to us (this process is their subreaper).
+void ReapEnded() {
+    while (waitpid(-1, nullptr, WNOHANG) > 0) {
+    }
+}
+
+bool GroupGone(pid_t group) {
+    ReapEnded();
+    return kill(-group, 0) != 0 && errno == ESRCH;
+}
+
+bool WaitGroupGone(pid_t group, int ms) {
+    for (int waited = 0; waited < ms; waited += 20) {
+        if (GroupGone(group))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return GroupGone(group);
+}
+
+// Apache's main process has ended. Whatever is left of that Apache (workers that lost
+// their main process keep the port and answer, and ignore a polite request to end) goes
+// now, so that nothing of it outlives this process.
+void EndRestOfApache(pid_t group) {
+    if (GroupGone(group))
+        return;
+    kill(-group, SIGTERM);
+    if (WaitGroupGone(group, 1500))
+        return;
+    Note(kWho, "processes of the ended server did not stop: killing them");
+    kill(-group, SIGKILL);
+    WaitGroupGone(group, 3000);
+}
+
+// Runs apache2 in its own process group as a child, and stays until it has ended.
+int RunWatched(const std::vector<std::string>& argv, const std::string& logPath) {
+    // Workers whose main process dies are handed to this process, which reaps them.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    sigset_t forwarded;
+    sigemptyset(&forwarded);
+    for (int sig : kForwardedSignals)
+        sigaddset(&forwarded, sig);
+    sigset_t previous;
+    sigprocmask(SIG_BLOCK, &forwarded, &previous);
+    const pid_t self = getpid();
+    const pid_t child = fork();
+    if (child < 0) {
+        Note(kWho, std::string("cannot start apache2: ") + std::strerror(errno));
+        return 1;
+    }
+    if (child == 0) {
+        setpgid(0, 0);
+        // When this process is killed, Apache ends too (gracefully, as on SIGTERM).
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != self)
+            _exit(1);
+        sigprocmask(SIG_SETMASK, &previous, nullptr);
+        // Apache tells why it could not start (a port taken since the check) on stderr,
+        // before its own log is open: run hidden, nobody would read it there.
+        if (!isatty(STDERR_FILENO)) {
+            const int log = open(logPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+            if (log >= 0) {
+                dup2(log, STDERR_FILENO);
+                if (!isatty(STDOUT_FILENO))
+                    dup2(log, STDOUT_FILENO);
+                close(log);
+            }
+        }
+        _exit(Exec(argv));
+    }
+    setpgid(child, child);
+    g_apache = child;
+    struct sigaction action {};
+    action.sa_handler = ForwardSignal;
+    sigemptyset(&action.sa_mask);
+    for (int sig : kForwardedSignals)
+        sigaction(sig, &action, nullptr);
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) {
+            status = 0;
+            break;
+        }
+    }
+    g_apache = 0;
+    EndRestOfApache(child);
+    if (WIFSIGNALED(status)) {
+        Note(kWho,
+             "the server's main process was ended by signal " + std::to_string(WTERMSIG(status)));
+        return 128 + WTERMSIG(status);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
 int Start(const Setup& s) {
     std::vector<std::string> argv;
     if (!BaseCommand(s, argv))
@@ -158,6 +282,10 @@ int Start(const Setup& s) {
         Note(kWho, "already running (pid " + std::to_string(pid) + ")");
         return 1;
     }
+    // A pid file left by a main process that was killed outright names no running
+    // server of this install; Apache would take a zombie of that number for one and
+    // refuse to start ("already running").
+    ::unlink(PidFilePath(s).c_str());
     // Apache tells configuration errors only on stderr, which nobody reads when the
     // monitor starts it: test first and put the verdict into the log.
     std::vector<std::string> test = argv;
@@ -168,14 +296,62 @@ int Start(const Setup& s) {
         return 1;
     }
     argv.push_back("-DFOREGROUND");
-    return Exec(argv);
+    return RunWatched(argv, s.baseDir + "/logs/error.log");
+}
+
+// The processes of this install's Apache: its main process (none when it died) and the
+// rest.
+struct ApacheProcesses {
+    pid_t main = 0;
+    std::vector<pid_t> others;
+};
+
+ApacheProcesses FindApacheProcesses(const Setup& s) {
+    ApacheProcesses found;
+    std::vector<ProcessEntry> list;
+    PosixProcesses processes;
+    if (!processes.ListProcesses(list))
+        return found;
+    std::set<int> ours;
+    std::set<int> starters;
+    for (const auto& e : list) {
+        if (IsApacheProcess(e, s.baseDir))
+            ours.insert(e.processId);
+        if (IsApacheStarter(e, s.baseDir))
+            starters.insert(e.processId);
+    }
+    for (const auto& e : list) {
+        if (!ours.count(e.processId))
+            continue;
+        // The main process is the one a starter (this program) runs; a worker's parent is
+        // the main process, or, once that died, whoever adopted it.
+        if (found.main == 0 && starters.count(e.parentId))
+            found.main = e.processId;
+        else
+            found.others.push_back(e.processId);
+    }
+    return found;
 }
 
 int Shutdown(const Setup& s) {
     // A server that was just started may not have written its pid file yet.
     pid_t pid = 0;
-    for (int i = 0; i < 25 && (pid = RunningPid(s)) == 0; ++i)
+    for (int i = 0; i < 25 && (pid = RunningPid(s)) == 0; ++i) {
+        const ApacheProcesses found = FindApacheProcesses(s);
+        if (found.main != 0) {
+            pid = found.main; // running, without (or before) its pid file
+            break;
+        }
+        if (!found.others.empty() && i >= 5) {
+            // Only what is left of a server whose main process died: end that.
+            for (pid_t p : found.others)
+                kill(p, SIGKILL);
+            Note(kWho, "ended " + std::to_string(found.others.size()) +
+                           " leftover processes of a server whose main process had died");
+            return 0;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     if (pid == 0) {
         Note(kWho, "no running server found (" + PidFilePath(s) + ")");
         return 1;

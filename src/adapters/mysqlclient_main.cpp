@@ -1,8 +1,12 @@
 // Server/MySQL/bin/mysqladmin and mysql: Debian's clients, pointed at this install's
-// server by TCP on the port of my.cnf's [mysqld] section.
+// server by TCP on the port of my.cnf's [mysqld] section. A password given as "-pSECRET"
+// or "--password=SECRET" reaches the client through MYSQL_PWD, not its command line.
 #include "AdapterSupport.h"
 
 #include "platform/posix/InstallDir.h"
+#include "platform/posix/PosixProcesses.h"
+
+#include <cstdlib>
 
 using namespace hvx::adapter;
 
@@ -28,5 +32,11 @@ int main(int argc, char** argv) {
         run.push_back("--shutdown-timeout=60");
     for (int i = 1; i < argc; ++i)
         run.push_back(argv[i]);
+    std::vector<std::string> environment;
+    hvx::PosixProcesses::MovePasswordToEnvironment(run, environment);
+    for (const auto& e : environment) {
+        const auto eq = e.find('=');
+        setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+    }
     return Exec(run);
 }

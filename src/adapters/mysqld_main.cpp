@@ -1,7 +1,9 @@
 // Server/MySQL/bin/mysqld-nt, mysqld, mysqld-max-nt: the MySQL server programs the
 // monitor's command lines name, running Debian's mariadbd with the install's my.cnf.
 //
-//   mysqld [--defaults-file=F] [--standalone] [OPTIONS]   mariadbd in the foreground
+//   mysqld [--defaults-file=F] [--standalone] [OPTIONS]   mariadbd in the foreground, unless
+//                                                          a server of the same my.cnf, data
+//                                                          directory or port runs already
 //   mysqld --install NAME [--defaults-file=F]              a systemd user service
 //   mysqld --remove NAME
 //
@@ -9,12 +11,17 @@
 // never a refusal to start; words that are no options are dropped the same way.
 #include "AdapterSupport.h"
 
+#include "core/servers/OwnServerProcesses.h"
 #include "platform/posix/InstallDir.h"
+#include "platform/posix/PosixHostNetwork.h"
+#include "platform/posix/PosixProcesses.h"
 #include "platform/posix/PosixServiceManager.h"
 
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <sstream>
+#include <unistd.h>
 
 using namespace hvx;
 using namespace hvx::adapter;
@@ -53,6 +60,47 @@ std::vector<std::string> Translate(const std::string& arg) {
         return {};
     }
     return {arg};
+}
+
+// Why a server of this configuration must not start now: one of the same my.cnf or data
+// directory runs already (a second one would fight it over the data files), or its port
+// is taken. Empty when it may start.
+std::string WhyNotStart(const std::string& defaultsFile, IniSections& ini) {
+    PosixProcesses processes;
+    std::vector<ProcessEntry> list;
+    if (processes.ListProcesses(list)) {
+        for (const auto& e : list) {
+            if (e.processId != getpid() && e.processId != getppid() &&
+                IsMysqlServerProcess(e, defaultsFile, SelfDir() + "/"))
+                return "a server of " + defaultsFile + " runs already (pid " +
+                       std::to_string(e.processId) + ")";
+        }
+    }
+    const std::string pidFile = Unquote(ini["mysqld"]["pid_file"]);
+    if (!pidFile.empty()) {
+        std::ifstream in(pidFile);
+        long pid = 0;
+        // A server killed outright may linger as a zombie under that number: not running.
+        if (in >> pid && pid > 0 && pid < 0x3fffffff && pid != getpid() &&
+            processes.IsProcessAlive(static_cast<int>(pid))) {
+            std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+            std::string name;
+            std::getline(comm, name);
+            if (name.rfind("mariadbd", 0) == 0 || name.rfind("mysqld", 0) == 0)
+                return "a server on this data directory runs already (pid " + std::to_string(pid) +
+                       ", " + pidFile + ")";
+        }
+    }
+    const std::string port = ini["mysqld"]["port"];
+    std::string address = ini["mysqld"]["bind_address"];
+    if (address == "*" || address == "0.0.0.0" || address == "::")
+        address.clear();
+    if (!port.empty() && ini["mysqld"].count("skip_networking") == 0) {
+        PosixHostNetwork network(address);
+        if (network.ProbePort(std::atoi(port.c_str())) == PortStatus::InUse)
+            return "port " + port + " is in use by another program";
+    }
+    return {};
 }
 
 int Install(const std::string& name, const std::string& defaultsFile) {
@@ -133,5 +181,10 @@ int main(int argc, char** argv) {
     }
     if (IsRoot() && !hasUser)
         run.push_back("--user=root");
+    const std::string refusal = WhyNotStart(defaultsFile, ini);
+    if (!refusal.empty()) {
+        Note(kWho, "not started: " + refusal);
+        return 1;
+    }
     return Exec(run);
 }

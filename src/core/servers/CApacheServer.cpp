@@ -3,6 +3,7 @@
 #include "core/config/InstallLayout.h"
 #include "core/lang/LoadLangString.h"
 #include "core/servers/ApachePortRule.h"
+#include "core/servers/OwnServerProcesses.h"
 
 #include <fstream>
 
@@ -70,12 +71,62 @@ unsigned CApacheServer::StartConsole() {
     return m_context.processes.CreateProcess(StartCommand(), options, &m_procInfo);
 }
 
+// The stop program is watched: when it finds nothing to stop, or Apache does not end, the
+// server goes back to Running with the reason instead of staying Stopping.
 unsigned CApacheServer::StopConsole() {
     LaunchOptions options;
     options.workingDir = m_szBaseDir;
     options.title = "Stopping Apache";
     options.hidden = true;
-    return m_context.processes.CreateProcess(StopCommand(), options, nullptr);
+    return LaunchStopProgram(StopCommand(), options);
+}
+
+CServerControl::StopVerdict CApacheServer::JudgeStopExit(const ChildExit& exit,
+                                                         std::string* reason) {
+    if (exit.exitCode == 0)
+        return StopVerdict::Accepted;
+    if (reason) {
+        const std::string line = LastOutputLine(exit.output);
+        *reason =
+            "Apache could not be stopped: " +
+            (line.empty() ? "its stop program ended with code " + std::to_string(exit.exitCode)
+                          : line);
+    }
+    return StopVerdict::Refused;
+}
+
+// The program that runs this install's Apache (and ends it with its workers), else
+// Apache's main process as its pid file names it.
+int CApacheServer::FindOwnServerProcess() {
+    std::vector<ProcessEntry> list;
+    if (!m_context.processes.ListProcesses(list))
+        return 0;
+    for (const auto& entry : list) {
+        if (IsApacheStarter(entry, m_szBaseDir))
+            return entry.processId;
+    }
+    const int main = ReadApachePidFile(m_szConfigPath, m_szBaseDir);
+    for (const auto& entry : list) {
+        if (entry.processId == main && IsApacheProcess(entry, m_szBaseDir))
+            return main;
+    }
+    return 0;
+}
+
+// Called when no running Apache of this install was found but its port is held: any
+// apache2 process of this install is then a worker whose main process died, still
+// answering on the port and deaf to a polite request to end. Processes of other install
+// directories never match.
+bool CApacheServer::EndLeftoverProcesses() {
+    std::vector<ProcessEntry> list;
+    if (!m_context.processes.ListProcesses(list))
+        return false;
+    bool ended = false;
+    for (const auto& entry : list) {
+        if (IsApacheProcess(entry, m_szBaseDir) && !IsApacheStarter(entry, m_szBaseDir))
+            ended = m_context.processes.EndProcess(entry.processId, true) || ended;
+    }
+    return ended;
 }
 
 unsigned CApacheServer::Restart() {

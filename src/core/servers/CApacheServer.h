@@ -18,6 +18,7 @@ public:
     unsigned StartConsole() override;
     unsigned StopConsole() override;
     int ReadConfig() override;
+    int FindOwnServerProcess() override;
 
     const std::string& GetBaseDir() const { return m_szBaseDir; }
 
@@ -27,6 +28,10 @@ public:
     std::string StartCommand() const;
     std::string StopCommand() const;
     std::string RestartCommand() const;
+
+protected:
+    StopVerdict JudgeStopExit(const ChildExit& exit, std::string* reason) override;
+    bool EndLeftoverProcesses() override;
 
 private:
     std::string m_szBaseDir;

@@ -1,6 +1,8 @@
 #include "core/servers/CMySQLServer.h"
 
 #include "core/config/InstallLayout.h"
+#include "core/lang/LoadLangString.h"
+#include "core/servers/OwnServerProcesses.h"
 #include "core/system/CommandLine.h"
 
 namespace hvx {
@@ -34,13 +36,16 @@ std::string CMySQLServer::StartCommand() const {
 }
 
 // mysqladmin is named with its full path, in quotes: a bare name would find whatever
-// mysqladmin the system has, which does not know this server's port.
+// mysqladmin the system has, which does not know this server's port. The password stays
+// off the command line, which every user of the machine can read while it runs.
 std::string CMySQLServer::StopCommand() const {
-    std::string line = "\"" + m_szBaseDir + "mysqladmin.exe\" -uroot ";
-    if (!m_szRootPass.empty())
-        line += "-p" + m_szRootPass + " ";
-    line += "shutdown";
-    return CutText(line, 259);
+    return CutText("\"" + m_szBaseDir + "mysqladmin.exe\" -uroot shutdown", 259);
+}
+
+std::vector<std::string> CMySQLServer::StopEnvironment() const {
+    if (m_szRootPass.empty())
+        return {};
+    return {"MYSQL_PWD=" + m_szRootPass};
 }
 
 unsigned CMySQLServer::InstallService() {
@@ -69,7 +74,55 @@ unsigned CMySQLServer::StopConsole() {
     options.workingDir = m_szBaseDir;
     options.title = "MySQL Shutdown";
     options.hidden = true;
-    m_context.processes.CreateProcess(StopCommand(), options, nullptr);
+    options.environment = StopEnvironment();
+    // The server stays Stopping while the shutdown is on its way; a mysqladmin that
+    // cannot even be started leaves it Running, with the reason.
+    const unsigned err = LaunchStopProgram(StopCommand(), options);
+    if (err != 0) {
+        m_szStopFailure = "MySQL could not be stopped: mysqladmin could not be started (error " +
+                          std::to_string(err) + ")";
+        if (m_context.messages)
+            m_context.messages->ShowMessage(LoadLangString(104), m_szStopFailure,
+                                            MessageIcon::Exclamation);
+    }
+    return err;
+}
+
+CServerControl::StopVerdict CMySQLServer::JudgeStopExit(const ChildExit& exit,
+                                                        std::string* reason) {
+    if (exit.exitCode == 0)
+        return StopVerdict::Accepted;
+    const std::string& out = exit.output;
+    std::string text;
+    StopVerdict verdict = StopVerdict::Refused;
+    if (out.find("Access denied") != std::string::npos) {
+        text = out.find("using password: NO") != std::string::npos
+                   ? "access denied for root: no password is stored, and the server needs one"
+                   : "access denied for root: the stored password is wrong";
+    } else if (out.find("Can't connect") != std::string::npos ||
+               out.find("Lost connection") != std::string::npos ||
+               out.find("server has gone away") != std::string::npos) {
+        // Started a moment ago, the server does not take connections yet: the shutdown
+        // is sent again until it does (a bounded number of times).
+        verdict = StopVerdict::Retry;
+        text = "the server did not take the shutdown command: " + LastOutputLine(out);
+    } else {
+        const std::string line = LastOutputLine(out);
+        text = line.empty() ? "mysqladmin ended with code " + std::to_string(exit.exitCode) : line;
+    }
+    if (reason)
+        *reason = "MySQL could not be stopped: " + text;
+    return verdict;
+}
+
+int CMySQLServer::FindOwnServerProcess() {
+    std::vector<ProcessEntry> list;
+    if (!m_context.processes.ListProcesses(list))
+        return 0;
+    for (const auto& entry : list) {
+        if (IsMysqlServerProcess(entry, m_szDefaultsFile, m_szBaseDir))
+            return entry.processId;
+    }
     return 0;
 }
 

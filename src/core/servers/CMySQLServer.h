@@ -6,7 +6,9 @@ namespace hvx {
 
 // MariaDB under "<install>/Server/MySQL/": as a service always through mysqld-max-nt with
 // my.cnf; as a console process the best mysqld present with "--standalone" and the
-// user's options; stopped by mysqladmin with the root password.
+// user's options; stopped by mysqladmin with the root password (never on its command
+// line). A shutdown that reaches the server before it takes connections is sent again;
+// one it refuses (a wrong password) brings the state back to Running with the reason.
 class CMySQLServer : public CServerControl {
 public:
     static constexpr const char* kServiceName = "HVX_MYSQL";
@@ -18,6 +20,7 @@ public:
     unsigned RemoveService() override;
     unsigned StartConsole() override;
     unsigned StopConsole() override;
+    int FindOwnServerProcess() override;
 
     void SetOptions(std::string_view options) { m_szOptions = CutText(options, 255); }
     void SetRootPassword(std::string_view password) { m_szRootPass = CutText(password, 255); }
@@ -30,7 +33,13 @@ public:
     std::string InstallCommand() const;
     std::string RemoveCommand() const;
     std::string StartCommand() const;
+    // The shutdown command line: it carries no password. The password goes to mysqladmin
+    // through its environment (StopEnvironment), where only this user can read it.
     std::string StopCommand() const;
+    std::vector<std::string> StopEnvironment() const;
+
+protected:
+    StopVerdict JudgeStopExit(const ChildExit& exit, std::string* reason) override;
 
 private:
     std::string m_szBaseDir;

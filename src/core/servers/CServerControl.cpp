@@ -1,5 +1,6 @@
 #include "core/servers/CServerControl.h"
 
+#include "core/lang/LoadLangString.h"
 #include "core/system/RegisteredMessages.h"
 #include "core/system/WindowsCodes.h"
 
@@ -62,13 +63,24 @@ unsigned CServerControl::Start() {
         m_procInfo.processId = pid;
         return 0;
     }
+    // This install's server runs already (an earlier monitor ended without stopping it):
+    // take it over rather than start a second one on the same data and port.
+    m_bLookedForOwnServer = true;
+    if (const int own = FindOwnServerProcess()) {
+        m_procInfo = {};
+        m_procInfo.processId = own;
+        return 0;
+    }
     // Ask before launching: the server's own program would only fail later, out of
     // sight, when its port is taken. The configuration is read again first, so the
     // question is about the port the server is about to use (the settings page may have
     // changed it since).
     ReadConfig();
     if (m_nPort > 0) {
-        const PortStatus port = m_context.network.ProbePort(m_nPort);
+        PortStatus port = m_context.network.ProbePort(m_nPort);
+        // Held by what is left of this install's own crashed server: end that, then start.
+        if (port == PortStatus::InUse && EndLeftoverProcesses() && WaitForPortToFree())
+            port = PortStatus::Free;
         if (port == PortStatus::InUse)
             return 1;
         if (port == PortStatus::Denied)
@@ -83,6 +95,9 @@ unsigned CServerControl::Start() {
 unsigned CServerControl::Stop() {
     unsigned result = 0;
     if (m_nState == Running) {
+        m_szStopFailure.clear();
+        m_stopAttempts = 0;
+        m_stopProgramId = 0;
         if (m_bServiceMode) {
             m_context.handles.ScmStopService(m_hService);
             m_nState = Stopping;
@@ -148,6 +163,13 @@ void CServerControl::PollStatus() {
         }
         return;
     }
+    if (!m_bLookedForOwnServer && m_procInfo.processId == 0 && m_nState == Stopped) {
+        // Once, at the start: a server of this install that an earlier monitor left
+        // running is this object's server, shown Running and stopped like our own.
+        m_bLookedForOwnServer = true;
+        if (const int own = FindOwnServerProcess())
+            m_procInfo.processId = own;
+    }
     const bool gone =
         m_procInfo.processId == 0 || !m_context.processes.IsProcessAlive(m_procInfo.processId);
     if (gone) {
@@ -155,9 +177,80 @@ void CServerControl::PollStatus() {
             m_hOwner->PostServerMessage(m_uStatusMsg, 0, 0);
         m_procInfo = {};
         m_nState = Stopped;
+        m_stopProgramId = 0;
     } else if (m_nState != Stopping) {
         m_nState = Running;
+    } else {
+        CheckStopProgram();
     }
+}
+
+std::string CServerControl::LastOutputLine(const std::string& output) {
+    const std::size_t end = output.find_last_not_of(" \t\r\n");
+    if (end == std::string::npos)
+        return {};
+    const std::size_t newline = output.rfind('\n', end);
+    const std::size_t begin = newline == std::string::npos ? 0 : newline + 1;
+    return output.substr(begin, end - begin + 1);
+}
+
+unsigned CServerControl::LaunchStopProgram(const std::string& commandLine, LaunchOptions options) {
+    options.hidden = true;
+    options.keepOutput = true;
+    ProcessInfo info;
+    const unsigned err = m_context.processes.CreateProcess(commandLine, options, &info);
+    m_stopProgramId = err == 0 ? info.processId : 0;
+    ++m_stopAttempts;
+    return err;
+}
+
+CServerControl::StopVerdict CServerControl::JudgeStopExit(const ChildExit& exit,
+                                                          std::string* reason) {
+    if (exit.exitCode == 0)
+        return StopVerdict::Accepted;
+    const std::string line = LastOutputLine(exit.output);
+    if (reason) {
+        *reason =
+            m_szName + " could not be stopped: " +
+            (line.empty() ? "its stop program ended with code " + std::to_string(exit.exitCode)
+                          : line);
+    }
+    return StopVerdict::Refused;
+}
+
+// The stop program of a server that still runs has ended: judge its end. A stop that
+// cannot succeed must not leave the server Stopping for ever, where every later Start and
+// Stop would be ignored.
+void CServerControl::CheckStopProgram() {
+    if (m_stopProgramId == 0)
+        return;
+    const auto exit = m_context.processes.TakeChildExit(m_stopProgramId);
+    if (!exit)
+        return;
+    m_stopProgramId = 0;
+    std::string reason;
+    StopVerdict verdict = JudgeStopExit(*exit, &reason);
+    if (verdict == StopVerdict::Accepted)
+        return;
+    if (verdict == StopVerdict::Retry && m_stopAttempts < kStopAttempts && StopConsole() == 0)
+        return;
+    m_nState = Running;
+    // A restart asked for with this stop cannot happen now; left pending, it would start
+    // the server again whenever it ends later, and hide that end from the owner.
+    m_bRestartPending = false;
+    m_szStopFailure = reason.empty() ? m_szName + " could not be stopped" : reason;
+    if (m_context.messages)
+        m_context.messages->ShowMessage(LoadLangString(104), m_szStopFailure,
+                                        MessageIcon::Exclamation);
+}
+
+bool CServerControl::WaitForPortToFree() {
+    for (int i = 0; i < 60; ++i) {
+        if (m_context.network.ProbePort(m_nPort) != PortStatus::InUse)
+            return true;
+        m_context.processes.Sleep(50);
+    }
+    return false;
 }
 
 void CServerControl::StatusTimerProc() {

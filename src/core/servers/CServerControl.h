@@ -58,8 +58,22 @@ public:
     const ProcessInfo& GetProcessInfo() const { return m_procInfo; }
     bool HasService() const { return static_cast<bool>(m_hService); }
 
-    // Refreshes this server's state from its service or its console process.
+    // Refreshes this server's state from its service or its console process. In console
+    // mode the first pass also takes over a server of this install directory that an
+    // earlier monitor left running, and a Stopping server whose stop program failed goes
+    // back to Running with the reason (GetStopFailure).
     void PollStatus();
+
+    // Why the last stop of a running server failed, in words for the user ("access denied
+    // for root: the stored password is wrong"); empty when it did not fail. The reason
+    // also goes to the context's message sink, when there is one.
+    const std::string& GetStopFailure() const { return m_szStopFailure; }
+    void ClearStopFailure() { m_szStopFailure.clear(); }
+
+    // The process of this server of this install directory that runs already (left by an
+    // earlier monitor, or started by hand); 0 when there is none. Start and the first
+    // poll take it over, so a second server is never started on the same data or port.
+    virtual int FindOwnServerProcess() { return 0; }
 
     // The poller: one pass over the table. Runs every 700 ms once StartStatusTimer has
     // put it on a timer host.
@@ -68,6 +82,28 @@ public:
     static CServerControl* TableSlot(int index);
 
 protected:
+    // What the end of the stop program means for a server that still runs.
+    enum class StopVerdict {
+        Accepted, // the server is on its way down: it stays Stopping until it has gone
+        Retry,    // not heard yet (the server does not take connections yet): send again
+        Refused,  // it will not stop: back to Running, with the reason
+    };
+    static constexpr int kStopAttempts = 40;
+
+    // The stop program of this server ended with `exit`; `reason` gets the words for the
+    // user when the verdict is not Accepted.
+    virtual StopVerdict JudgeStopExit(const ChildExit& exit, std::string* reason);
+
+    // Ends what is left of a crashed server of this install directory (processes that
+    // still hold its port with nobody to stop them); true when any was ended.
+    virtual bool EndLeftoverProcesses() { return false; }
+
+    // The last line a program printed (without line end); empty when it printed nothing.
+    static std::string LastOutputLine(const std::string& output);
+
+    // Launches the stop program hidden, keeping its output, and watches it.
+    unsigned LaunchStopProgram(const std::string& commandLine, LaunchOptions options);
+
     ServerContext& m_context;
     ProcessInfo m_procInfo;
     ServiceHandle m_hService;
@@ -80,7 +116,16 @@ protected:
     bool m_bRestartPending = false;
     std::string m_szConfigPath;
 
+    // The stop program being watched (0: none) and how often it was sent for this stop.
+    int m_stopProgramId = 0;
+    int m_stopAttempts = 0;
+    std::string m_szStopFailure;
+    bool m_bLookedForOwnServer = false;
+
 private:
+    void CheckStopProgram();
+    bool WaitForPortToFree();
+
     static std::array<CServerControl*, kTableSlots>& Table();
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace hvx {
 
@@ -16,6 +17,10 @@ struct ProcessInfo {
 struct ProcessEntry {
     int processId = 0;
     std::string exeName; // executable file name without its folder
+    int parentId = 0;    // 0 when unknown
+    // The command line as the process was started (argv[0] first); empty when it cannot
+    // be read.
+    std::vector<std::string> arguments{};
 };
 
 } // namespace hvx

@@ -2,6 +2,7 @@
 
 #include "core/system/ProcessInfo.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,18 @@ struct LaunchOptions {
     bool hidden = true;     // hidden: no terminal, no input, output discarded
     std::string outputPath; // when set: stdout and stderr go to this file (created or
                             // truncated) instead
+    // Hidden only: what the process prints is kept (the first 64 KB) for TakeChildExit
+    // instead of being discarded.
+    bool keepOutput = false;
+    // "NAME=value" entries added to (or replacing in) the inherited environment. Secrets
+    // for a program go here, never on its command line, which every user can read.
+    std::vector<std::string> environment{};
+};
+
+// How a process of ours ended.
+struct ChildExit {
+    int exitCode = -1;  // the exit status; 128 + the signal number when a signal ended it
+    std::string output; // what it printed, when launched with keepOutput
 };
 
 // Starting and watching processes. Command lines follow the Windows rules: the program
@@ -39,6 +52,21 @@ public:
     virtual bool ListProcesses(std::vector<ProcessEntry>& out) = 0;
 
     virtual void Sleep(unsigned ms) = 0;
+
+    // How a process launched by CreateProcess with keepOutput ended: nothing while it
+    // runs, for any other process, or once its end has been taken.
+    virtual std::optional<ChildExit> TakeChildExit(int processId) {
+        (void)processId;
+        return std::nullopt;
+    }
+
+    // Asks a process to end (force: at once, it cannot refuse); false when it cannot be
+    // signalled (gone, or not ours to end).
+    virtual bool EndProcess(int processId, bool force) {
+        (void)processId;
+        (void)force;
+        return false;
+    }
 };
 
 } // namespace hvx

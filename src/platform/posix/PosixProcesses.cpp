@@ -14,6 +14,7 @@
 #include <fstream>
 #include <spawn.h>
 #include <sstream>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -48,7 +49,84 @@ bool EndsWithNoCase(const std::string& s, const std::string& suffix) {
            EqualsNoCase(std::string_view(s).substr(s.size() - suffix.size()), suffix);
 }
 
+constexpr std::size_t kKeptOutputBytes = 64 * 1024;
+
+bool IsMysqlClient(const std::string& path) {
+    std::string name = path.substr(path.rfind('/') + 1);
+    if (EndsWithNoCase(name, ".exe"))
+        name.resize(name.size() - 4);
+    static constexpr const char* kClients[] = {"mysql",         "mysqladmin",    "mysqldump",
+                                               "mysqlcheck",    "mysqlshow",     "mysqlimport",
+                                               "mariadb",       "mariadb-admin", "mariadb-dump",
+                                               "mariadb-check", "mariadb-show",  "mariadb-import"};
+    for (const char* client : kClients) {
+        if (EqualsNoCase(name, client))
+            return true;
+    }
+    return false;
+}
+
+// The inherited environment with the given "NAME=value" entries added or replaced.
+std::vector<std::string> MergedEnvironment(const std::vector<std::string>& extra) {
+    std::vector<std::string> env;
+    for (char** e = environ; e && *e; ++e)
+        env.emplace_back(*e);
+    for (const auto& x : extra) {
+        const auto eq = x.find('=');
+        if (eq == std::string::npos || eq == 0)
+            continue;
+        const std::string name = x.substr(0, eq + 1);
+        std::erase_if(env, [&](const std::string& s) { return s.rfind(name, 0) == 0; });
+        env.push_back(x);
+    }
+    return env;
+}
+
+std::string ReadKeptOutput(int fd) {
+    std::string out;
+    char buf[4096];
+    off_t at = 0;
+    while (out.size() < kKeptOutputBytes) {
+        const ssize_t n = pread(fd, buf, sizeof buf, at);
+        if (n <= 0)
+            break;
+        out.append(buf, static_cast<std::size_t>(n));
+        at += n;
+    }
+    if (out.size() > kKeptOutputBytes)
+        out.resize(kKeptOutputBytes);
+    return out;
+}
+
 } // namespace
+
+bool PosixProcesses::MovePasswordToEnvironment(std::vector<std::string>& argv,
+                                               std::vector<std::string>& environment) {
+    bool moved = false;
+    bool client = false;
+    for (auto it = argv.begin(); it != argv.end();) {
+        if (!client) {
+            client = IsMysqlClient(*it);
+            ++it;
+            continue;
+        }
+        std::string secret;
+        if (it->size() > 2 && it->rfind("-p", 0) == 0)
+            secret = it->substr(2);
+        else if (it->rfind("--password=", 0) == 0)
+            secret = it->substr(11);
+        else {
+            ++it;
+            continue;
+        }
+        std::erase_if(environment,
+                      [](const std::string& e) { return e.rfind("MYSQL_PWD=", 0) == 0; });
+        environment.push_back("MYSQL_PWD=" + secret);
+        it = argv.erase(it);
+        moved = true;
+    }
+    return moved;
+}
 
 // A program name without a folder is looked up in PATH (the ".exe" rule applies there too).
 std::string PosixProcesses::FindProgram(const std::string& program) {
@@ -147,11 +225,19 @@ PosixProcesses::Resolved PosixProcesses::Resolve(const std::string& commandLine)
     return r;
 }
 
-unsigned PosixProcesses::SpawnArgv(const std::vector<std::string>& argv,
+unsigned PosixProcesses::SpawnArgv(const std::vector<std::string>& givenArgv,
                                    const LaunchOptions& options, int* processId) {
-    if (argv.empty())
+    if (givenArgv.empty())
         return win::kErrorFileNotFound;
     ReapChildren();
+    std::vector<std::string> argv = givenArgv;
+    std::vector<std::string> extraEnv = options.environment;
+    MovePasswordToEnvironment(argv, extraEnv);
+    const std::vector<std::string> env = MergedEnvironment(extraEnv);
+    // Kept output goes to an anonymous file of ours, read once the child has ended.
+    int outputFd = -1;
+    if (options.hidden && options.keepOutput)
+        outputFd = memfd_create("halvex-child-output", MFD_CLOEXEC);
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attr;
     posix_spawn_file_actions_init(&actions);
@@ -161,6 +247,9 @@ unsigned PosixProcesses::SpawnArgv(const std::vector<std::string>& argv,
         posix_spawn_file_actions_addopen(&actions, 1, options.outputPath.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    } else if (outputFd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, outputFd, 1);
+        posix_spawn_file_actions_adddup2(&actions, outputFd, 2);
     } else if (options.hidden) {
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
@@ -183,13 +272,20 @@ unsigned PosixProcesses::SpawnArgv(const std::vector<std::string>& argv,
     for (const auto& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
+    std::vector<char*> envp;
+    envp.reserve(env.size() + 1);
+    for (const auto& e : env)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
 
     pid_t pid = 0;
     const int rc = argv[0].find('/') == std::string::npos
-                       ? posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environ)
-                       : posix_spawn(&pid, args[0], &actions, &attr, args.data(), environ);
+                       ? posix_spawnp(&pid, args[0], &actions, &attr, args.data(), envp.data())
+                       : posix_spawn(&pid, args[0], &actions, &attr, args.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
+    if (rc != 0 && outputFd >= 0)
+        close(outputFd);
     if (rc != 0) {
         // A working directory that cannot be entered is the directory's fault.
         struct stat st {};
@@ -199,6 +295,9 @@ unsigned PosixProcesses::SpawnArgv(const std::vector<std::string>& argv,
         return ErrnoToCode(rc);
     }
     m_children.insert(pid);
+    m_ended.erase(pid); // an earlier child of the same number is long gone
+    if (outputFd >= 0)
+        m_outputFiles[pid] = outputFd;
     if (processId)
         *processId = pid;
     return 0;
@@ -241,9 +340,10 @@ void PosixProcesses::ReapChildren() {
     for (auto it = m_children.begin(); it != m_children.end();) {
         int status = 0;
         const pid_t r = waitpid(*it, &status, WNOHANG);
-        if (r == *it || (r < 0 && errno == ECHILD))
+        if (r == *it || (r < 0 && errno == ECHILD)) {
+            NoteEnd(*it, r == *it ? status : -1);
             it = m_children.erase(it);
-        else
+        } else
             ++it;
     }
 }
@@ -256,10 +356,12 @@ int PosixProcesses::WaitChild(int processId, unsigned ms) {
         int status = 0;
         const pid_t r = waitpid(processId, &status, WNOHANG);
         if (r == processId) {
+            NoteEnd(processId, status);
             m_children.erase(processId);
             return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         }
         if (r < 0) {
+            NoteEnd(processId, -1);
             m_children.erase(processId);
             return -1;
         }
@@ -303,36 +405,84 @@ bool PosixProcesses::ListProcesses(std::vector<ProcessEntry>& out) {
             continue;
         ProcessEntry entry;
         entry.processId = static_cast<int>(pid);
+        const std::string base = std::string("/proc/") + e->d_name;
+        {
+            std::ifstream cmd(base + "/cmdline", std::ios::binary);
+            std::string arg;
+            while (std::getline(cmd, arg, '\0'))
+                entry.arguments.push_back(arg);
+        }
+        {
+            std::ifstream stat(base + "/stat");
+            std::string text;
+            std::getline(stat, text);
+            const auto close = text.rfind(')');
+            if (close != std::string::npos && close + 2 < text.size()) {
+                std::istringstream fields(text.substr(close + 2));
+                char state = 0;
+                fields >> state >> entry.parentId;
+            }
+        }
         // The executable's file name; for processes we may not inspect, the first word
         // of the command line, and last the kernel's short name.
-        char link[64];
-        std::snprintf(link, sizeof link, "/proc/%ld/exe", pid);
         char target[4096];
-        const ssize_t n = readlink(link, target, sizeof target - 1);
+        const ssize_t n = readlink((base + "/exe").c_str(), target, sizeof target - 1);
         if (n > 0) {
             std::string t(target, static_cast<std::size_t>(n));
             const std::string deleted = " (deleted)";
             if (t.size() > deleted.size() && t.ends_with(deleted))
                 t.resize(t.size() - deleted.size());
             entry.exeName = t.substr(t.rfind('/') + 1);
+        } else if (!entry.arguments.empty() && !entry.arguments[0].empty()) {
+            entry.exeName = entry.arguments[0].substr(entry.arguments[0].rfind('/') + 1);
         } else {
-            std::snprintf(link, sizeof link, "/proc/%ld/cmdline", pid);
-            std::ifstream cmd(link, std::ios::binary);
-            std::string arg0;
-            std::getline(cmd, arg0, '\0');
-            if (!arg0.empty()) {
-                entry.exeName = arg0.substr(arg0.rfind('/') + 1);
-            } else {
-                std::snprintf(link, sizeof link, "/proc/%ld/comm", pid);
-                std::ifstream comm(link);
-                std::getline(comm, entry.exeName);
-            }
+            std::ifstream comm(base + "/comm");
+            std::getline(comm, entry.exeName);
         }
         if (!entry.exeName.empty())
             out.push_back(std::move(entry));
     }
     closedir(dir);
     return true;
+}
+
+PosixProcesses::~PosixProcesses() {
+    for (const auto& [pid, fd] : m_outputFiles)
+        close(fd);
+}
+
+void PosixProcesses::NoteEnd(int processId, int status) {
+    const auto file = m_outputFiles.find(processId);
+    if (file == m_outputFiles.end())
+        return;
+    ChildExit exit;
+    if (status >= 0)
+        exit.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    exit.output = ReadKeptOutput(file->second);
+    close(file->second);
+    m_outputFiles.erase(file);
+    // Ends nobody asks for any more (the server went first) are not kept for ever.
+    if (m_ended.size() >= 64)
+        m_ended.erase(m_ended.begin());
+    m_ended[processId] = std::move(exit);
+}
+
+std::optional<ChildExit> PosixProcesses::TakeChildExit(int processId) {
+    ReapChildren();
+    const auto it = m_ended.find(processId);
+    if (it == m_ended.end())
+        return std::nullopt;
+    ChildExit exit = std::move(it->second);
+    m_ended.erase(it);
+    return exit;
+}
+
+bool PosixProcesses::EndProcess(int processId, bool force) {
+    if (processId <= 0)
+        return false;
+    const bool sent = kill(processId, force ? SIGKILL : SIGTERM) == 0;
+    ReapChildren();
+    return sent;
 }
 
 void PosixProcesses::Sleep(unsigned ms) {

@@ -2,6 +2,7 @@
 
 #include "core/system/Processes.h"
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@ namespace hvx {
 class PosixProcesses : public Processes {
 public:
     PosixProcesses() = default;
+    ~PosixProcesses() override;
     PosixProcesses(const PosixProcesses&) = delete;
     PosixProcesses& operator=(const PosixProcesses&) = delete;
 
@@ -23,6 +25,8 @@ public:
     bool IsProcessAlive(int processId) override;
     bool ListProcesses(std::vector<ProcessEntry>& out) override;
     void Sleep(unsigned ms) override;
+    std::optional<ChildExit> TakeChildExit(int processId) override;
+    bool EndProcess(int processId, bool force) override;
 
     // Starts argv[0] (a path, or a name looked up in PATH); 0 and the pid, or an error code.
     unsigned SpawnArgv(const std::vector<std::string>& argv, const LaunchOptions& options,
@@ -43,8 +47,20 @@ public:
     // looked up in PATH. Empty when there is none.
     static std::string FindProgram(const std::string& program);
 
+    // A MySQL client (mysql, mysqladmin, mariadb...) never gets its password on the
+    // command line, where every user of the machine can read it: "-pSECRET" and
+    // "--password=SECRET" move into MYSQL_PWD of its environment (a bare "-p", which
+    // asks at the terminal, stays). True when something moved.
+    static bool MovePasswordToEnvironment(std::vector<std::string>& argv,
+                                          std::vector<std::string>& environment);
+
 private:
+    void NoteEnd(int processId, int status);
+
     std::set<int> m_children;
+    // Children launched with keepOutput: the file their output goes to, until they end.
+    std::map<int, int> m_outputFiles;
+    std::map<int, ChildExit> m_ended;
 };
 
 } // namespace hvx

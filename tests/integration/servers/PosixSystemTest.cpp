@@ -340,10 +340,11 @@ namespace {
 
 TEST_F(PosixShellTest, TerminalProgramsRunInTheDesktopsTerminal) {
     Tool("x-terminal-emulator", "shift; \"$@\"");
-    Tool("mysql", "printf '%s|' \"$@\" > \"" + d + "console\"");
+    Tool("mysql", "printf '%s|' \"$@\" \"pwd=$MYSQL_PWD\" > \"" + d + "console\"");
     PosixShell shell(processes);
     EXPECT_GT(shell.RunInTerminal(d + "bin/mysql.exe -uroot -ptamborel"), 32u);
-    EXPECT_EQ(Read("console"), "-uroot|-ptamborel|");
+    // The password reaches the client through its environment, not its command line.
+    EXPECT_EQ(Read("console"), "-uroot|pwd=tamborel|");
     EXPECT_EQ(shell.RunInTerminal(d + "bin/none.exe"), win::kErrorFileNotFound);
     fs::remove(d + "bin/x-terminal-emulator");
     setenv("PATH", (d + "bin").c_str(), 1); // no terminal anywhere

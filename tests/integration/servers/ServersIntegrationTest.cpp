@@ -371,7 +371,7 @@ TEST_F(ServersTest, MariaDbRunsAnswersPhpAndStopsCleanlyWithThePassword) {
     ASSERT_TRUE(PollUntil([&] { return apache.GetState() == Stopped; }, 5000));
 }
 
-TEST_F(ServersTest, MariaDbWithAWrongPasswordStaysStoppingAndTheWaitIsBounded) {
+TEST_F(ServersTest, MariaDbWithAWrongPasswordReturnsToRunningAndTheWaitIsBounded) {
     CMySQLServer mysql(context, inst.Dir());
     mysql.SetOptions("");
     mysql.SetRootPassword("not-the-password");
@@ -379,20 +379,12 @@ TEST_F(ServersTest, MariaDbWithAWrongPasswordStaysStoppingAndTheWaitIsBounded) {
     const int pid = mysql.GetProcessInfo().processId;
     EXPECT_EQ(mysql.Stop(), 0u);
     EXPECT_EQ(mysql.GetState(), Stopping);
-    // Until mysqladmin has been refused and ended; then one more poll.
-    ASSERT_TRUE(PollUntil([&] { return ShutdownClients().empty(); }, 30000));
-    timers.Advance(700);
-    EXPECT_EQ(mysql.GetState(), Stopping);
+    // The refused stop does not hold a wait for the server to end: the state goes back
+    // to Running as soon as mysqladmin has been refused.
+    EXPECT_TRUE(WaitWhileStopping({&mysql}, processes, 10000)) << "the wait is bounded";
+    EXPECT_EQ(mysql.GetState(), Running);
+    EXPECT_NE(mysql.GetStopFailure().find("the stored password is wrong"), std::string::npos);
     EXPECT_TRUE(processes.IsProcessAlive(pid));
-
-    // The wait gives up after its time and says so. Its bound is what is checked here,
-    // with room for a busy machine; how long it really takes is no matter for a test.
-    const auto before = std::chrono::steady_clock::now();
-    EXPECT_FALSE(WaitWhileStopping({&mysql}, processes, 1000));
-    const auto waited = std::chrono::steady_clock::now() - before;
-    EXPECT_GE(waited, std::chrono::milliseconds(1000)) << "it waited its whole time";
-    EXPECT_LT(waited, std::chrono::seconds(20)) << "the wait is bounded";
-    EXPECT_EQ(mysql.GetState(), Stopping);
 }
 
 TEST_F(ServersTest, MariaDbOptionsWithShellCharactersAreNeverInterpreted) {

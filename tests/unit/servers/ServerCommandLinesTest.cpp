@@ -89,7 +89,7 @@ TEST_F(CommandLinesTest, EveryOperationRunsItsCommandLine) {
          {"CreateProcess", a + "Apache.exe -k start", opts(a, "Apache"), true, false}},
         {"apache stop",
          [&] { apache.StopConsole(); },
-         {"CreateProcess", a + "Apache.exe -k shutdown", opts(a, "Stopping Apache"), false, false}},
+         {"CreateProcess", a + "Apache.exe -k shutdown", opts(a, "Stopping Apache"), true, false}},
         {"apache restart",
          [&] { apache.Restart(); },
          {"CreateProcess", a + "Apache.exe -k restart", opts(a, "Restarting Apache"), false,
@@ -111,8 +111,8 @@ TEST_F(CommandLinesTest, EveryOperationRunsItsCommandLine) {
           opts("", "MySQL"), true, false}},
         {"mysql stop",
          [&] { mysql.StopConsole(); },
-         {"CreateProcess", "\"" + m + "mysqladmin.exe\" -uroot -ptamborel shutdown",
-          opts(m, "MySQL Shutdown"), false, false}},
+         {"CreateProcess", "\"" + m + "mysqladmin.exe\" -uroot shutdown", opts(m, "MySQL Shutdown"),
+          true, false}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,140 @@
+#include "core/servers/OwnServerProcesses.h"
+
+#include "core/common/AsciiCase.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace hvx {
+
+namespace {
+
+std::string Normal(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path p = fs::weakly_canonical(fs::path(path), ec);
+    if (ec)
+        p = fs::path(path).lexically_normal();
+    std::string s = p.string();
+    while (s.size() > 1 && s.back() == '/')
+        s.pop_back();
+    return s;
+}
+
+std::string FileName(const std::string& path) {
+    return path.substr(path.rfind('/') + 1);
+}
+
+std::string Folder(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+bool HasPair(const std::vector<std::string>& args, const char* option, const char* value) {
+    for (std::size_t i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == option && args[i + 1] == value)
+            return true;
+    }
+    return false;
+}
+
+bool HasArgument(const std::vector<std::string>& args, const char* word) {
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == word)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool SameLocation(const std::string& a, const std::string& b) {
+    if (a.empty() || b.empty())
+        return false;
+    return Normal(a) == Normal(b);
+}
+
+bool IsApacheStarter(const ProcessEntry& entry, const std::string& apacheDir) {
+    const auto& args = entry.arguments;
+    if (args.empty() || args[0].find('/') == std::string::npos)
+        return false;
+    const std::string name = FileName(args[0]);
+    if (!EqualsNoCase(name, "apache") && !EqualsNoCase(name, "apache.exe"))
+        return false;
+    return HasPair(args, "-k", "start") && SameLocation(Folder(args[0]), apacheDir);
+}
+
+bool IsApacheProcess(const ProcessEntry& entry, const std::string& apacheDir) {
+    const std::string& exe = entry.exeName;
+    if (exe.rfind("apache2", 0) != 0 && exe.rfind("httpd", 0) != 0)
+        return false;
+    const auto& args = entry.arguments;
+    if (HasArgument(args, "-t"))
+        return false;
+    for (std::size_t i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == "-d" && SameLocation(args[i + 1], apacheDir))
+            return true;
+    }
+    return false;
+}
+
+bool IsMysqlServerProcess(const ProcessEntry& entry, const std::string& defaultsFile,
+                          const std::string& binDir) {
+    const auto& args = entry.arguments;
+    if (args.empty())
+        return false;
+    const std::string name = FileName(args[0]);
+    const bool server = name.rfind("mariadbd", 0) == 0 || name.rfind("mysqld", 0) == 0 ||
+                        entry.exeName.rfind("mariadbd", 0) == 0 ||
+                        entry.exeName.rfind("mysqld", 0) == 0;
+    if (!server)
+        return false;
+    // Installing or removing a service is no server.
+    if (HasArgument(args, "--install") || HasArgument(args, "--install-manual") ||
+        HasArgument(args, "--remove"))
+        return false;
+    const std::string option = "--defaults-file=";
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (args[i].rfind(option, 0) != 0)
+            continue;
+        std::string file = args[i].substr(option.size());
+        if (file.size() >= 2 && file.front() == '"' && file.back() == '"')
+            file = file.substr(1, file.size() - 2);
+        return SameLocation(file, defaultsFile);
+    }
+    return args[0].find('/') != std::string::npos && SameLocation(Folder(args[0]), binDir);
+}
+
+int ReadApachePidFile(const std::string& confPath, const std::string& apacheDir) {
+    std::string base = apacheDir;
+    if (!base.empty() && base.back() != '/')
+        base += '/';
+    std::string pidFile = base + "logs/httpd.pid";
+    {
+        std::ifstream conf(confPath);
+        std::string line;
+        while (std::getline(conf, line)) {
+            const auto b = line.find_first_not_of(" \t");
+            if (b == std::string::npos || line.compare(b, 7, "PidFile") != 0)
+                continue;
+            std::string v = line.substr(b + 7);
+            const auto vb = v.find_first_not_of(" \t");
+            if (vb == std::string::npos || vb == 0)
+                continue;
+            v = v.substr(vb);
+            while (!v.empty() && (v.back() == '\r' || v.back() == ' ' || v.back() == '\t'))
+                v.pop_back();
+            if (v.size() >= 2 && v.front() == '"' && v.back() == '"')
+                v = v.substr(1, v.size() - 2);
+            if (!v.empty())
+                pidFile = v[0] == '/' ? v : base + v;
+        }
+    }
+    std::ifstream in(pidFile);
+    long pid = 0;
+    if (!(in >> pid) || pid <= 0 || pid > 0x3fffffff)
+        return 0;
+    return static_cast<int>(pid);
+}
+
+} // namespace hvx

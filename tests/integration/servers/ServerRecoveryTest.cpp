@@ -1,0 +1,651 @@
+// Servers that outlive what should have ended them, and stops that fail: kills of
+// Apache's processes and of the program that owns the server objects, MariaDB stops
+// sent too early or refused, and the root password kept off every command line. Real
+// Apache and MariaDB in fresh install directories on free ports.
+#include "ChildProcess.h"
+#include "TempInstallDir.h"
+#include "servers_HttpGet.h"
+
+#include "core/common/ManualTimerHost.h"
+#include "core/common/MessageSink.h"
+#include "core/config/InstallLayout.h"
+#include "core/servers/CApacheServer.h"
+#include "core/servers/CMySQLServer.h"
+#include "core/servers/OwnServerProcesses.h"
+#include "platform/posix/PosixHostNetwork.h"
+#include "platform/posix/PosixProcesses.h"
+#include "platform/posix/PosixServiceManager.h"
+#include "platform/posix/PosixShell.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <netinet/in.h>
+#include <sstream>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+
+using namespace hvx;
+using hvx::test::HttpGet;
+using hvx::test::TempInstallDir;
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+class RecordingMessages : public MessageSink {
+public:
+    void ShowMessage(std::string_view, std::string_view text, MessageIcon) override {
+        texts.emplace_back(text);
+    }
+    std::vector<std::string> texts;
+};
+
+// The processes running from an install directory, by program name (apache2, mariadbd,
+// Apache...), for the figures and the checks.
+std::string Census(const std::string& dir) {
+    std::map<std::string, int> count;
+    for (pid_t pid : TempInstallDir::ProcessesUsing(dir)) {
+        std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+        std::string name;
+        std::getline(comm, name);
+        ++count[name];
+    }
+    std::string out;
+    for (const auto& [name, n] : count)
+        out += name + " x" + std::to_string(n) + " ";
+    return out.empty() ? "none" : out;
+}
+
+int CountMariadbd(const std::string& dir) {
+    int n = 0;
+    for (pid_t pid : TempInstallDir::ProcessesUsing(dir)) {
+        std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+        std::string name;
+        std::getline(comm, name);
+        n += name == "mariadbd" ? 1 : 0;
+    }
+    return n;
+}
+
+pid_t ParentOf(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    const auto close = text.rfind(')');
+    if (close == std::string::npos)
+        return 0;
+    std::istringstream fields(text.substr(close + 2));
+    char state = 0;
+    int parent = 0;
+    fields >> state >> parent;
+    return parent;
+}
+
+// Apache's main process: the child of the stand-in.
+pid_t ApacheMain(const std::string& dir, pid_t standIn) {
+    for (pid_t pid : TempInstallDir::ProcessesUsing(dir)) {
+        if (ParentOf(pid) == standIn)
+            return pid;
+    }
+    return 0;
+}
+
+class ServerRecoveryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(inst.Ok()) << inst.Error();
+        CServerControl::StartStatusTimer(timers);
+        context.messages = &messages;
+    }
+
+    void TearDown() override {
+        TempInstallDir::KillProcessesUsing(inst.Dir());
+        processes.ReapChildren();
+    }
+
+    bool PollUntil(const std::function<bool()>& done, unsigned timeoutMs) {
+        for (unsigned elapsed = 0; !done(); elapsed += 50) {
+            if (elapsed >= timeoutMs)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            timers.Advance(50);
+        }
+        return true;
+    }
+
+    void StartAndWait(CServerControl& server) {
+        ASSERT_EQ(server.Start(), 0u);
+        ASSERT_TRUE(PollUntil([&] { return server.GetState() != Starting; }, 5000));
+        ASSERT_EQ(server.GetState(), Running);
+    }
+
+    void StopAndWait(CServerControl& server) {
+        ASSERT_EQ(server.Stop(), 0u);
+        ASSERT_TRUE(PollUntil([&] { return server.GetState() == Stopped; }, 20000))
+            << server.GetStopFailure();
+    }
+
+    int GetWhenUp(int port, const std::string& path = "/") {
+        for (int i = 0; i < 60; ++i) {
+            const int status = HttpGet(port, path).status;
+            if (status != 0)
+                return status;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return 0;
+    }
+
+    bool NothingLeft(const std::string& dir) {
+        return PollUntil([&] { return TempInstallDir::ProcessesUsing(dir).empty(); }, 5000);
+    }
+
+    TempInstallDir inst;
+    PosixProcesses processes;
+    PosixServiceManager services;
+    PosixHostNetwork network;
+    SystemHandles handles{services, processes};
+    SystemHandlesUse programUse{handles};
+    ServerContext context{handles, processes, network};
+    ManualTimerHost timers;
+    RecordingMessages messages;
+};
+
+// kill -9 of Apache's main process, of the program that runs it, and of both at once
+// (its workers left on the port): nothing of that Apache stays, and the next Start serves.
+TEST_F(ServerRecoveryTest, ApacheKilledLeavesNothingAndStartsAgain) {
+    enum class Kill { Main, StandIn, Both, BothWorkersHeld };
+    struct Case {
+        const char* name;
+        Kill kill;
+        bool shutdownFirst; // "Apache -k shutdown" before the next Start
+    };
+    const Case cases[] = {
+        {"main process", Kill::Main, false},
+        {"stand-in", Kill::StandIn, false},
+        {"both at once", Kill::Both, false},
+        {"both, workers held still", Kill::BothWorkersHeld, false},
+        {"both, workers held still, then -k shutdown", Kill::BothWorkersHeld, true},
+    };
+    CApacheServer apache(context, inst.Dir());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartAndWait(apache);
+        ASSERT_EQ(GetWhenUp(inst.ApachePort()), 200);
+        const pid_t standIn = apache.GetProcessInfo().processId;
+        const pid_t main = ApacheMain(inst.Dir(), standIn);
+        ASSERT_GT(main, 0) << Census(inst.Dir());
+        switch (c.kill) {
+        case Kill::Main:
+            ASSERT_EQ(kill(main, SIGKILL), 0);
+            break;
+        case Kill::StandIn:
+            ASSERT_EQ(kill(standIn, SIGKILL), 0);
+            break;
+        case Kill::Both:
+            // Held still, the main process cannot act on the stand-in's death.
+            ASSERT_EQ(kill(main, SIGSTOP), 0);
+            ASSERT_EQ(kill(standIn, SIGKILL), 0);
+            ASSERT_EQ(kill(main, SIGKILL), 0);
+            break;
+        case Kill::BothWorkersHeld:
+            // Workers held still are more likely to stay, deaf, on the port, as the ones
+            // that ignore SIGTERM do (the kernel may still wake them: their process
+            // group is orphaned).
+            for (pid_t pid : TempInstallDir::ProcessesUsing(inst.Dir())) {
+                if (pid != standIn)
+                    kill(pid, SIGSTOP);
+            }
+            ASSERT_EQ(kill(standIn, SIGKILL), 0);
+            ASSERT_EQ(kill(main, SIGKILL), 0);
+            break;
+        }
+        ASSERT_TRUE(PollUntil([&] { return apache.GetState() == Stopped; }, 5000));
+        if (c.kill == Kill::Both || c.kill == Kill::BothWorkersHeld) {
+            // Workers that lost both their parents mostly stay and hold the port (now and
+            // then they end by themselves, unless held still): the next Start, or Apache's
+            // shutdown command, ends them.
+            PollUntil([] { return false; }, 300);
+            const bool held = network.ProbePort(inst.ApachePort()) == PortStatus::InUse;
+            std::cout << "[ figures ] after kill -9 of " << c.name << ": " << Census(inst.Dir())
+                      << " (port " << (held ? "held" : "free") << ")\n";
+        } else {
+            EXPECT_TRUE(NothingLeft(inst.Dir())) << Census(inst.Dir());
+            std::cout << "[ figures ] after kill -9 of " << c.name << ": " << Census(inst.Dir())
+                      << "\n";
+        }
+        if (c.shutdownFirst) {
+            // Apache's shutdown command ends such leftovers too (it used to find nothing).
+            const bool leftovers = !TempInstallDir::ProcessesUsing(inst.Dir()).empty();
+            ProcessInfo info;
+            LaunchOptions options;
+            options.keepOutput = true;
+            ASSERT_EQ(processes.CreateProcess(apache.StopCommand(), options, &info), 0u);
+            const int code = processes.WaitChild(info.processId, 15000);
+            if (leftovers) {
+                EXPECT_EQ(code, 0);
+            }
+            EXPECT_TRUE(NothingLeft(inst.Dir())) << Census(inst.Dir());
+            EXPECT_EQ(network.ProbePort(inst.ApachePort()), PortStatus::Free);
+        }
+        // The next Start ends what is left of this install's Apache and serves.
+        const PortOwner holder = network.FindPortOwner(inst.ApachePort());
+        SCOPED_TRACE("port held by " + std::to_string(holder.processId) + " " + holder.name +
+                     "; left: " + Census(inst.Dir()));
+        StartAndWait(apache);
+        EXPECT_EQ(GetWhenUp(inst.ApachePort()), 200)
+            << ReadFile(inst.Path("Server/Apache/logs/error.log"));
+        StopAndWait(apache);
+        EXPECT_TRUE(NothingLeft(inst.Dir())) << Census(inst.Dir());
+    }
+}
+
+// Another install directory's servers are never taken over or ended: neither at the
+// first poll, nor by a Start that finds its own port held by them.
+TEST_F(ServerRecoveryTest, AnotherInstallsServersAreNeverTouched) {
+    TempInstallDir other;
+    ASSERT_TRUE(other.Ok()) << other.Error();
+    CApacheServer otherApache(context, other.Dir());
+    CMySQLServer otherMysql(context, other.Dir());
+    otherMysql.SetRootPassword("tamborel");
+    StartAndWait(otherApache);
+    StartAndWait(otherMysql);
+    ASSERT_EQ(GetWhenUp(other.ApachePort()), 200);
+
+    // This install is set to the other one's Apache port.
+    const std::string conf = inst.Path("Server/Apache/conf/httpd.conf");
+    std::string text = ReadFile(conf);
+    const std::string from = "\nPort " + std::to_string(inst.ApachePort()) + "\n";
+    ASSERT_NE(text.find(from), std::string::npos);
+    text.replace(text.find(from), from.size(),
+                 "\nPort " + std::to_string(other.ApachePort()) + "\n");
+    WriteFile(conf, text);
+
+    CApacheServer apache(context, inst.Dir());
+    CMySQLServer mysql(context, inst.Dir());
+    EXPECT_EQ(apache.FindOwnServerProcess(), 0);
+    EXPECT_EQ(mysql.FindOwnServerProcess(), 0);
+    timers.Advance(700);
+    EXPECT_EQ(apache.GetState(), Stopped);
+    EXPECT_EQ(mysql.GetState(), Stopped);
+    EXPECT_EQ(apache.Start(), 1u); // port error, as for any other program on it
+    PollUntil([] { return false; }, 500);
+    EXPECT_EQ(otherApache.GetState(), Running);
+    EXPECT_EQ(otherMysql.GetState(), Running);
+    EXPECT_EQ(HttpGet(other.ApachePort(), "/").status, 200);
+
+    StopAndWait(otherApache);
+    StopAndWait(otherMysql);
+}
+
+// The program that owns the server objects is killed with both servers running; the next
+// one shows them Running, stops them, and never starts a second mariadbd.
+TEST_F(ServerRecoveryTest, ServersOfAKilledOwnerAreTakenOverAndStopped) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t owner = fork();
+    ASSERT_GE(owner, 0);
+    if (owner == 0) {
+        // The first owner: starts both servers, says so, and waits to be killed.
+        close(ready[0]);
+        PosixProcesses ownProcesses;
+        PosixServiceManager ownServices;
+        PosixHostNetwork ownNetwork;
+        SystemHandles ownHandles{ownServices, ownProcesses};
+        SystemHandlesUse use{ownHandles};
+        ServerContext ownContext{ownHandles, ownProcesses, ownNetwork};
+        CApacheServer apache(ownContext, inst.Dir());
+        CMySQLServer mysql(ownContext, inst.Dir());
+        mysql.SetRootPassword("tamborel");
+        bool ok = apache.Start() == 0 && mysql.Start() == 0;
+        for (int i = 0; ok && i < 200 && !(apache.IsRunning() && mysql.IsRunning()); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            apache.PollStatus();
+            mysql.PollStatus();
+        }
+        const char answer = apache.IsRunning() && mysql.IsRunning() ? 'y' : 'n';
+        (void)!write(ready[1], &answer, 1);
+        for (;;)
+            pause();
+    }
+    close(ready[1]);
+    char answer = 0;
+    ASSERT_EQ(read(ready[0], &answer, 1), 1);
+    close(ready[0]);
+    ASSERT_EQ(answer, 'y');
+    ASSERT_EQ(GetWhenUp(inst.ApachePort()), 200);
+    ASSERT_EQ(kill(owner, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(owner, &status, 0), owner);
+    std::cout << "[ figures ] after kill -9 of the owner: " << Census(inst.Dir()) << "\n";
+
+    // The new owner: its first poll finds both servers.
+    CApacheServer apache(context, inst.Dir());
+    CMySQLServer mysql(context, inst.Dir());
+    mysql.SetRootPassword("tamborel");
+    timers.Advance(700);
+    EXPECT_EQ(apache.GetState(), Running);
+    EXPECT_EQ(mysql.GetState(), Running);
+    EXPECT_NE(apache.GetProcessInfo().processId, 0);
+    EXPECT_NE(mysql.GetProcessInfo().processId, 0);
+
+    // A second object's Start takes the running MariaDB over instead of starting one.
+    CMySQLServer again(context, inst.Dir());
+    EXPECT_EQ(again.Start(), 0u);
+    EXPECT_EQ(again.GetProcessInfo().processId, mysql.GetProcessInfo().processId);
+    PollUntil([] { return false; }, 1500);
+    EXPECT_EQ(CountMariadbd(inst.Dir()), 1);
+    EXPECT_EQ(again.GetState(), Running);
+
+    StopAndWait(mysql);
+    StopAndWait(apache);
+    timers.Advance(700);
+    EXPECT_EQ(again.GetState(), Stopped);
+    EXPECT_TRUE(NothingLeft(inst.Dir())) << Census(inst.Dir());
+    EXPECT_EQ(network.ProbePort(inst.ApachePort()), PortStatus::Free);
+}
+
+// A MariaDB killed outright whose parent cannot reap it stays a zombie under the number
+// in its pid file. That is no running server: it is not taken over, and the next Start
+// starts a fresh one.
+TEST_F(ServerRecoveryTest, AZombieServerIsNotTakenForARunningOne) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t owner = fork();
+    ASSERT_GE(owner, 0);
+    if (owner == 0) {
+        close(ready[0]);
+        PosixProcesses ownProcesses;
+        PosixServiceManager ownServices;
+        PosixHostNetwork ownNetwork;
+        SystemHandles ownHandles{ownServices, ownProcesses};
+        SystemHandlesUse use{ownHandles};
+        ServerContext ownContext{ownHandles, ownProcesses, ownNetwork};
+        CMySQLServer mysql(ownContext, inst.Dir());
+        int pid = 0;
+        if (mysql.Start() == 0)
+            pid = mysql.GetProcessInfo().processId;
+        (void)!write(ready[1], &pid, sizeof pid);
+        for (;;)
+            pause();
+    }
+    close(ready[1]);
+    int server = 0;
+    ASSERT_EQ(read(ready[0], &server, sizeof server), static_cast<ssize_t>(sizeof server));
+    close(ready[0]);
+    ASSERT_GT(server, 0);
+    // Up and listening, then ended outright while its parent is held still.
+    for (int i = 0; i < 100 && !std::filesystem::exists(inst.Path("Server/MySQL/data/mysqld.pid"));
+         ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(kill(owner, SIGSTOP), 0);
+    ASSERT_EQ(kill(server, SIGKILL), 0);
+    ASSERT_TRUE(PollUntil([&] { return TempInstallDir::IsZombie(server); }, 5000));
+    ASSERT_TRUE(std::filesystem::exists(inst.Path("Server/MySQL/data/mysqld.pid")));
+
+    CMySQLServer mysql(context, inst.Dir());
+    mysql.SetRootPassword("tamborel");
+    EXPECT_EQ(mysql.FindOwnServerProcess(), 0);
+    StartAndWait(mysql);
+    EXPECT_NE(mysql.GetProcessInfo().processId, server);
+    PollUntil([] { return false; }, 1500);
+    EXPECT_EQ(mysql.GetState(), Running) << ReadFile(inst.Path("Server/MySQL/data/mysqld.err"));
+    StopAndWait(mysql);
+    kill(owner, SIGKILL);
+    int status = 0;
+    waitpid(owner, &status, 0);
+}
+
+// The MariaDB program refuses to become a second server of the same data directory,
+// whoever starts it.
+TEST_F(ServerRecoveryTest, SecondMariadbOnTheSameDataIsRefused) {
+    CMySQLServer mysql(context, inst.Dir());
+    mysql.SetRootPassword("tamborel");
+    StartAndWait(mysql);
+    // Its own command line, run past the server object.
+    EXPECT_EQ(processes.CreateProcess(mysql.StartCommand(), {}, nullptr), 0u);
+    PollUntil([] { return false; }, 1500);
+    EXPECT_EQ(CountMariadbd(inst.Dir()), 1);
+    EXPECT_NE(ReadFile(inst.Path("Server/MySQL/data/mysqld.err")).find("not started: a server of"),
+              std::string::npos);
+    StopAndWait(mysql);
+}
+
+// A stop sent the moment the server shows Running (before it takes connections) is not
+// lost; a stop refused for a wrong password brings the state back with the reason.
+bool Accepts(int port) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    close(fd);
+    return ok;
+}
+
+TEST_F(ServerRecoveryTest, MariadbStopRightAfterRunningStops) {
+    struct Case {
+        const char* name;
+        bool pollAtOnce; // the first poll comes the moment after Start, not 700 ms later
+    };
+    const Case cases[] = {{"first poll at once", true}, {"the poller's own first pass", false}};
+    CMySQLServer mysql(context, inst.Dir());
+    mysql.SetRootPassword("tamborel");
+    int sentEarly = 0;
+    for (const auto& c : cases) {
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(round));
+            ASSERT_EQ(mysql.Start(), 0u);
+            if (c.pollAtOnce)
+                mysql.PollStatus();
+            else
+                ASSERT_TRUE(PollUntil([&] { return mysql.GetState() != Starting; }, 5000));
+            ASSERT_EQ(mysql.GetState(), Running);
+            sentEarly += Accepts(inst.MysqlPort()) ? 0 : 1;
+            StopAndWait(mysql);
+            EXPECT_TRUE(mysql.GetStopFailure().empty()) << mysql.GetStopFailure();
+        }
+    }
+    std::cout << "[ figures ] stops sent before MariaDB took connections: " << sentEarly
+              << " of 4, all of them stopped\n";
+    EXPECT_GE(sentEarly, 1);
+    EXPECT_TRUE(messages.texts.empty());
+    EXPECT_TRUE(NothingLeft(inst.Dir())) << Census(inst.Dir());
+}
+
+TEST_F(ServerRecoveryTest, MariadbStopWithAWrongPasswordReturnsToRunningWithTheReason) {
+    CMySQLServer mysql(context, inst.Dir());
+    struct Case {
+        const char* password;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"not-the-password", "MySQL could not be stopped: access denied for root: the stored "
+                             "password is wrong"},
+        {"", "MySQL could not be stopped: access denied for root: no password is stored, and "
+             "the server needs one"},
+    };
+    mysql.SetRootPassword("tamborel");
+    StartAndWait(mysql);
+    const int pid = mysql.GetProcessInfo().processId;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.password);
+        messages.texts.clear();
+        mysql.SetRootPassword(c.password);
+        ASSERT_EQ(mysql.Stop(), 0u);
+        EXPECT_EQ(mysql.GetState(), Stopping);
+        ASSERT_TRUE(PollUntil([&] { return mysql.GetState() != Stopping; }, 20000));
+        EXPECT_EQ(mysql.GetState(), Running);
+        EXPECT_EQ(mysql.GetStopFailure(), c.reason);
+        EXPECT_EQ(messages.texts, std::vector<std::string>{c.reason});
+        EXPECT_EQ(mysql.GetProcessInfo().processId, pid);
+        EXPECT_TRUE(processes.IsProcessAlive(pid));
+    }
+    // Not stuck: with the right password the next Stop stops it.
+    mysql.SetRootPassword("tamborel");
+    StopAndWait(mysql);
+    EXPECT_TRUE(mysql.GetStopFailure().empty());
+}
+
+// Every process's command line, read again and again while servers start and stop and
+// the MySQL console runs, never shows the root password.
+class CommandLineSampler {
+public:
+    explicit CommandLineSampler(std::string secret) : m_secret(std::move(secret)) {
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~CommandLineSampler() { Finish(); }
+    void Finish() {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    int Sightings() const { return m_sightings; }
+    int Samples() const { return m_samples; }
+    // How many samples saw a MySQL client running: the sampler was looking at the right time.
+    int ClientSightings() const { return m_clients; }
+
+private:
+    void Run() {
+        while (!m_stop) {
+            DIR* proc = opendir("/proc");
+            if (!proc)
+                return;
+            bool client = false;
+            while (dirent* e = readdir(proc)) {
+                if (e->d_name[0] < '0' || e->d_name[0] > '9')
+                    continue;
+                // Plain reads: a process may end while it is read.
+                const std::string path = std::string("/proc/") + e->d_name + "/cmdline";
+                const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+                if (fd < 0)
+                    continue;
+                std::string text;
+                char buf[4096];
+                ssize_t n = 0;
+                while ((n = read(fd, buf, sizeof buf)) > 0)
+                    text.append(buf, static_cast<std::size_t>(n));
+                close(fd);
+                if (text.find(m_secret) != std::string::npos)
+                    ++m_sightings;
+                const std::string program = text.substr(0, text.find('\0'));
+                const std::string name = program.substr(program.rfind('/') + 1);
+                if (name == "mariadb-admin" || name == "mysqladmin" || name == "mariadb" ||
+                    name == "mysql")
+                    client = true;
+            }
+            closedir(proc);
+            ++m_samples;
+            m_clients += client ? 1 : 0;
+        }
+    }
+
+    std::string m_secret;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_sightings{0};
+    std::atomic<int> m_samples{0};
+    std::atomic<int> m_clients{0};
+    std::thread m_thread;
+};
+
+TEST_F(ServerRecoveryTest, ThePasswordNeverAppearsOnACommandLine) {
+    {
+        // The sampler sees a secret that is on a command line, even briefly.
+        const std::string canary = "canary-" + std::to_string(getpid());
+        CommandLineSampler sampler(canary);
+        test::ChildProcess shown({"/bin/sh", "-c", "sleep 0.3", "sh", canary}, {});
+        ASSERT_TRUE(shown.Wait(std::chrono::seconds(5)).has_value());
+        sampler.Finish();
+        ASSERT_GT(sampler.Sightings(), 0);
+    }
+    // A password of its own, so nothing else on the machine shows it.
+    const std::string password = "Pw-" + std::to_string(getpid()) + "-tamborel";
+    {
+        CMySQLServer mysql(context, inst.Dir());
+        mysql.SetRootPassword("tamborel");
+        StartAndWait(mysql);
+        // Set through the server itself, then used by every later stop.
+        const std::string setPassword = "ALTER USER 'root'@'localhost' IDENTIFIED BY '" + password +
+                                        "'; ALTER USER 'root'@'127.0.0.1' "
+                                        "IDENTIFIED BY '" +
+                                        password + "'; FLUSH PRIVILEGES;";
+        WriteFile(inst.Path("phptemp/pw.sql"), setPassword);
+        int rc = -1;
+        for (int i = 0; i < 40 && rc != 0; ++i) {
+            const std::string cmd =
+                "MYSQL_PWD=tamborel " + TempInstallDir::Quote(inst.Path("Server/MySQL/bin/mysql")) +
+                " -uroot < " + TempInstallDir::Quote(inst.Path("phptemp/pw.sql")) +
+                " >/dev/null 2>&1";
+            rc = std::system(cmd.c_str());
+            if (rc != 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ASSERT_EQ(rc, 0);
+        mysql.SetRootPassword(password);
+        StopAndWait(mysql);
+    }
+
+    const char* env = std::getenv("HALVEX_STOP_CYCLES");
+    const int cycles = env ? std::max(1, std::atoi(env)) : 4;
+    CommandLineSampler sampler(password);
+    CMySQLServer mysql(context, inst.Dir());
+    CApacheServer apache(context, inst.Dir());
+    mysql.SetRootPassword(password);
+    int stops = 0;
+    for (int i = 0; i < cycles; ++i) {
+        StartAndWait(mysql);
+        StartAndWait(apache);
+        StopAndWait(mysql);
+        StopAndWait(apache);
+        ++stops;
+    }
+    // The console command line of the monitor, run in a "terminal" that just runs it.
+    const std::string fakeBin = inst.Path("phptemp/fake-bin");
+    std::filesystem::create_directories(fakeBin);
+    WriteFile(fakeBin + "/x-terminal-emulator", "#!/bin/sh\nshift\nexec \"$@\"\n");
+    chmod((fakeBin + "/x-terminal-emulator").c_str(), 0755);
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (fakeBin + ":" + oldPath).c_str(), 1);
+    StartAndWait(mysql);
+    PosixShell shell(processes);
+    char console[600];
+    std::snprintf(console, sizeof console, fmt::kMysqlConsole, inst.Dir().c_str(),
+                  password.c_str());
+    EXPECT_GT(shell.RunInTerminal(console), 32u);
+    setenv("PATH", oldPath.c_str(), 1);
+    PollUntil([] { return false; }, 500);
+    StopAndWait(mysql);
+    ++stops;
+    sampler.Finish();
+
+    std::cout << "[ figures ] password sightings in " << sampler.Samples()
+              << " samples of every command line over " << stops
+              << " stops and a console: " << sampler.Sightings() << " (samples with a MySQL "
+              << "client running: " << sampler.ClientSightings() << ")\n";
+    EXPECT_EQ(sampler.Sightings(), 0);
+    EXPECT_GT(sampler.ClientSightings(), 0) << "the sampler never saw a client run";
+}
+
+} // namespace
