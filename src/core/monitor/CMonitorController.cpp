@@ -378,6 +378,19 @@ struct CMonitorController::Impl : HalvexnetView, DnipView, VersionCheckView {
         view.EnableButton(kCommandMysqlRestart, m_bMysqlRunning);
         view.SetCheckBox(kCommandApacheServiceMode, m_bApacheService);
         view.SetCheckBox(kCommandMysqlServiceMode, m_bMysqlService);
+        ReportStopFailures();
+    }
+
+    // A stop the server refused (a wrong stored password, say) put it back to Running;
+    // the user hears why once.
+    void ReportStopFailures() {
+        for (CServerControl* server : {&parts.apache, static_cast<CServerControl*>(&parts.mysql)}) {
+            if (server->GetStopFailure().empty())
+                continue;
+            const std::string reason = server->GetStopFailure();
+            server->ClearStopFailure();
+            view.ShowMessage(LoadLangString(kStringCaption), reason, MessageIcon::Exclamation);
+        }
     }
 
     // --- timers ---------------------------------------------------------------------------

@@ -47,7 +47,18 @@ public:
             alive.erase(apachePid);
         if (commandLine.find("mysqladmin") != std::string::npos && mysqlStops)
             alive.erase(mysqlPid);
+        if (commandLine.find("mysqladmin") != std::string::npos && mysqlStopRefusal && info)
+            exits[info->processId] = *mysqlStopRefusal;
         return result;
+    }
+    std::optional<ChildExit> TakeChildExit(int pid) override {
+        const auto it = exits.find(pid);
+        if (it == exits.end())
+            return std::nullopt;
+        ChildExit exit = it->second;
+        exits.erase(it);
+        alive.erase(pid);
+        return exit;
     }
 
     // Command lines of every call, in order.
@@ -68,6 +79,9 @@ public:
     int mysqlPid = 0;
     bool apacheStops = true;
     bool mysqlStops = true;
+    // When set, mysqladmin ends with this (and the server keeps running).
+    std::optional<ChildExit> mysqlStopRefusal;
+    std::map<int, ChildExit> exits;
 };
 
 class OwnerNetwork : public FakeNetwork {

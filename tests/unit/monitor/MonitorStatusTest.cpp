@@ -139,6 +139,27 @@ TEST_F(MonitorTest, AServerThatDiesOnItsOwnShowsStoppedAndStaysStopped) {
     EXPECT_EQ(processes.calls.size(), launches);
 }
 
+TEST_F(MonitorTest, ARefusedStopShowsRunningAgainAndTellsWhyOnce) {
+    ASSERT_TRUE(Start());
+    RunServer(kCommandMysqlStartStop);
+    processes.mysqlStops = false;
+    processes.mysqlStopRefusal =
+        ChildExit{1, "error: 'Access denied for user 'root'@'127.0.0.1' (using password: YES)'\n"};
+    controller->OnCommand(kCommandMysqlStartStop);
+    timers.Advance(3000);
+    EXPECT_EQ(view.controls[kControlMysqlState], Text(kStringRunning));
+    EXPECT_EQ(view.captions[kCommandMysqlStartStop], Text(kStringStop));
+    const auto told = [&] {
+        int n = 0;
+        for (const auto& m : view.messages)
+            n += m.text.find("the stored password is wrong") != std::string::npos;
+        return n;
+    };
+    EXPECT_EQ(told(), 1);
+    timers.Advance(5000);
+    EXPECT_EQ(told(), 1) << "said once, not at every refresh";
+}
+
 TEST_F(MonitorTest, StartFailuresTellWhyAndNameThePortOwner) {
     ASSERT_TRUE(Start());
     // Apache's port is held by another program.
