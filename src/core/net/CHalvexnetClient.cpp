@@ -82,7 +82,10 @@ std::string CHalvexnetClient::SendHalvexnetUpdate() {
 }
 
 void CHalvexnetClient::ShowHalvexnetResult() {
-    const std::string reply = SendHalvexnetUpdate();
+    ApplyReply(SendHalvexnetUpdate());
+}
+
+void CHalvexnetClient::ApplyReply(const std::string& reply) {
     m_view.SetUpdateAvailable(false);
     const ReplyEntry* entry = FindReply(reply);
     if (entry == nullptr)
@@ -140,18 +143,7 @@ std::function<CHalvexnetClient::Exchange(CHttpClient&)> CHalvexnetClient::MakeEx
 void CHalvexnetClient::ApplyExchange(const Exchange& exchange) {
     m_strLocalIp = exchange.localIp;
     m_strApachePort = exchange.apachePort;
-    m_view.SetUpdateAvailable(false);
-    const ReplyEntry* entry = FindReply(exchange.reply);
-    if (entry == nullptr)
-        return;
-    const std::string text = LoadLangString(entry->stringId);
-    m_view.SetHalvexnetStatus(text);
-    m_view.PopupHalvexnet(text, kPopupShowMs, kPopupStayMs, kPopupHideMs);
-    if (entry->accepted) {
-        m_strSentIp = m_strLocalIp;
-        m_strSentPort = m_strApachePort;
-        m_strSentUserId = m_strDdnsUserId;
-    }
+    ApplyReply(exchange.reply);
 }
 
 void CHalvexnetClient::ShowServiceName() {

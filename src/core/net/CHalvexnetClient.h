@@ -63,6 +63,9 @@ public:
     const std::string& SentPort() const { return m_strSentPort; }
 
 private:
+    // Shows what the service answered and remembers what it accepted.
+    void ApplyReply(const std::string& reply);
+
     CHttpClient& m_http;
     ServiceAddresses m_addresses;
     std::string m_strInstallDir;
