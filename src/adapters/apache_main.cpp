@@ -11,6 +11,7 @@
 //   Apache -t                  syntax test; the verdict on stderr ("Syntax OK")
 #include "AdapterSupport.h"
 
+#include "core/servers/ApachePidFile.h"
 #include "core/servers/ApachePortRule.h"
 #include "core/servers/OwnServerProcesses.h"
 #include "platform/posix/InstallDir.h"
@@ -54,25 +55,7 @@ int ConfiguredPort(const std::string& conf) {
 
 std::string PidFilePath(const Setup& s) {
     std::ifstream in(s.conf);
-    std::string line;
-    std::string path = s.baseDir + "/logs/httpd.pid";
-    while (std::getline(in, line)) {
-        const auto b = line.find_first_not_of(" \t");
-        if (b == std::string::npos || line.compare(b, 7, "PidFile") != 0)
-            continue;
-        std::string v = line.substr(b + 7);
-        const auto vb = v.find_first_not_of(" \t");
-        if (vb == std::string::npos)
-            continue;
-        v = v.substr(vb);
-        while (!v.empty() && (v.back() == '\r' || v.back() == ' ' || v.back() == '\t'))
-            v.pop_back();
-        if (v.size() >= 2 && v.front() == '"' && v.back() == '"')
-            v = v.substr(1, v.size() - 2);
-        if (!v.empty())
-            path = v[0] == '/' ? v : s.baseDir + "/" + v;
-    }
-    return path;
+    return ApachePidFilePath(in, s.baseDir);
 }
 
 // The running Apache of this install: its master's pid, or 0.

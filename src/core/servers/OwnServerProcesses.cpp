@@ -1,5 +1,7 @@
 #include "core/servers/OwnServerProcesses.h"
 
+#include "core/servers/ApachePidFile.h"
+
 #include "core/common/AsciiCase.h"
 
 #include <filesystem>
@@ -106,29 +108,10 @@ bool IsMysqlServerProcess(const ProcessEntry& entry, const std::string& defaults
 }
 
 int ReadApachePidFile(const std::string& confPath, const std::string& apacheDir) {
-    std::string base = apacheDir;
-    if (!base.empty() && base.back() != '/')
-        base += '/';
-    std::string pidFile = base + "logs/httpd.pid";
+    std::string pidFile;
     {
         std::ifstream conf(confPath);
-        std::string line;
-        while (std::getline(conf, line)) {
-            const auto b = line.find_first_not_of(" \t");
-            if (b == std::string::npos || line.compare(b, 7, "PidFile") != 0)
-                continue;
-            std::string v = line.substr(b + 7);
-            const auto vb = v.find_first_not_of(" \t");
-            if (vb == std::string::npos || vb == 0)
-                continue;
-            v = v.substr(vb);
-            while (!v.empty() && (v.back() == '\r' || v.back() == ' ' || v.back() == '\t'))
-                v.pop_back();
-            if (v.size() >= 2 && v.front() == '"' && v.back() == '"')
-                v = v.substr(1, v.size() - 2);
-            if (!v.empty())
-                pidFile = v[0] == '/' ? v : base + v;
-        }
+        pidFile = ApachePidFilePath(conf, apacheDir);
     }
     std::ifstream in(pidFile);
     long pid = 0;

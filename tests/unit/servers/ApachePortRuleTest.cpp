@@ -1,4 +1,5 @@
 #include "core/servers/ApachePortRule.h"
+#include "core/servers/ApachePidFile.h"
 
 #include <gtest/gtest.h>
 
@@ -53,3 +54,22 @@ TEST(ApachePortRule, LongLinesAreReadInPiecesOf299) {
 }
 
 } // namespace
+
+TEST(ApachePidFile, PidFileDirectiveOfHttpdConf) {
+    struct Case {
+        const char* conf;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Listen 80\n", "/i/Server/Apache/logs/httpd.pid"},
+        {"PidFile logs/apache.pid\n", "/i/Server/Apache/logs/apache.pid"},
+        {"  PidFile \"/run/x.pid\"\r\n", "/run/x.pid"},
+        {"PidFile a.pid\nPidFile b.pid\n", "/i/Server/Apache/b.pid"}, // the last one wins
+        {"PidFileX other.pid\n", "/i/Server/Apache/logs/httpd.pid"},  // another directive
+        {"PidFile\n", "/i/Server/Apache/logs/httpd.pid"},             // no value
+    };
+    for (const Case& c : cases) {
+        std::istringstream conf(c.conf);
+        EXPECT_EQ(ApachePidFilePath(conf, "/i/Server/Apache"), c.expected) << c.conf;
+    }
+}
