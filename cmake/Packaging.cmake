@@ -103,8 +103,10 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "http://www.halvex.net")
 # its modules, php-cgi with the extensions the samples load, MariaDB's server (with
 # mariadb-install-db) and client, phpMyAdmin, and Qt's platform plugins for the window.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# PHP 8.2 first, as the install-directory maker looks for it first; the default PHP
+# packages satisfy the same needs.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "apache2-bin, php-cgi, php-mysql, php-mbstring, php-gd, php-xml, mariadb-server, mariadb-client, phpmyadmin, qt6-qpa-plugins")
+    "apache2-bin, php8.2-cgi | php-cgi, php8.2-mysql | php-mysql, php8.2-mbstring | php-mbstring, php8.2-gd | php-gd, php8.2-xml | php-xml, mariadb-server, mariadb-client, phpmyadmin, qt6-qpa-plugins")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk")
 file(WRITE ${HALVEX_PACKAGING_OUT}/control/conffiles "/etc/phpmyadmin/conf.d/halvex5.php\n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${HALVEX_PACKAGING_OUT}/control/conffiles)
