@@ -61,6 +61,7 @@ done <<'CASES'
 /myadmin//index.php      403 200
 /%6dyadmin/              403 200
 /myadmin/js/dist/ajax.js  403 200
+/myadmin/js/messages.php 403 200
 CASES
 
 # The PHP program's own address does not run an administration page for anyone.

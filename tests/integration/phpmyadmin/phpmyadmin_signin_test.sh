@@ -14,6 +14,9 @@ BUILD=$2
 
 trap hvx_cleanup EXIT
 hvx_make_install || exit 1
+# As for a user's own install directory, Apache's workers run as its owner (a normal
+# user, here nobody), who may not read Debian's phpMyAdmin secrets.
+if [ "$(id -u)" = 0 ]; then chown -R nobody:nogroup "$HVX_DIR"; fi
 hvx_start_servers || exit 1
 
 URL="http://127.0.0.1:$WEB_PORT/myadmin/"
@@ -74,8 +77,12 @@ dbs=$(get "${URL}index.php?route=/server/databases")
 hvx_check "the new database is listed" grep -q 'data-filter-row="HALVEX_PMA_PROBE"' <<<"$dbs"
 hvx_check "MariaDB itself holds the new database" test -d "$HVX_DIR/Server/MySQL/data/halvex_pma_probe"
 
-# Nothing phpMyAdmin did reached Apache's error log as a PHP error.
-if grep -E "PHP (Fatal|Warning|Parse)" "$HVX_DIR/Server/Apache/logs/error.log" >&2; then
-    hvx_fail "PHP errors in Apache's error log"
+# phpMyAdmin wrote nothing into Apache's error log: no PHP error, no complaint about
+# files it may not read.
+if grep -F "stderr from" "$HVX_DIR/Server/Apache/logs/error.log" >&2; then
+    hvx_fail "phpMyAdmin wrote into Apache's error log"
 fi
+# The messages script, another of phpMyAdmin's programs, answers through the same way.
+hvx_check "phpMyAdmin's messages script answers" \
+    grep -q "var Messages" <<<"$(get "${URL}js/messages.php?l=en")"
 exit $HVX_FAILED
