@@ -84,12 +84,13 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Halvex developers <dev@halvex.net>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "control panel for your own Apache, PHP and MariaDB")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Halvex is a control panel in the tray for a web stack of your own: a real Apache\n"
-    "web server with PHP, a MariaDB database and phpMyAdmin, all in one folder of the\n"
-    "user's, made on the first start of halvex5. It starts, stops and watches both\n"
-    "servers, writes and edits their configuration, switches PHP extensions and keeps\n"
-    "two dynamic-DNS accounts current. It runs without a display too (halvex5\n"
-    "--headless, --status, --start, --stop).")
+    "Halvex is a control panel in the tray for a web stack of your own: a\n"
+    "real Apache web server with PHP, a MariaDB database and phpMyAdmin, all\n"
+    "in one folder of the user's, made on the first start of halvex5. It\n"
+    "starts, stops and watches both servers, writes and edits their\n"
+    "configuration, switches PHP extensions and keeps two dynamic-DNS\n"
+    "accounts current. It runs without a display too (halvex5 --headless,\n"
+    "--status, --start, --stop).")
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
