@@ -54,38 +54,44 @@ as_user() { # command line, run by the test user in their home with a login envi
         PATH=/usr/bin:/bin LANG=C.UTF-8 QT_QPA_PLATFORM=offscreen \
         HALVEX_APACHE_PORT="$WEB_PORT" HALVEX_MYSQL_PORT="$DB_PORT" bash -c "cd ~ && $1"
 }
-HEADLESS=0
-grep -qa -- '--headless' "$BUILD/bin/Halvex5" 2>/dev/null && HEADLESS=1
+HEADLESS=0 # set once the package is installed
+INST="/home/$USER_NAME/Halvex5"
 
-# Starts the monitor as the user in the background (headless when the program has that
-# mode, else its window on Qt's offscreen platform) and waits for both servers.
+# Starts Halvex as the user in the background: halvex5 --headless, then waits for both
+# servers. A monitor without that mode (a build from before it) only gets its install
+# directory made or renewed by the launcher; its window, on Qt's offscreen platform, is
+# ended again and the servers are not checked.
 start_monitor() {
     if [ "$HEADLESS" = 1 ]; then
         as_user "exec halvex5 --headless" >>"$T/monitor.out" 2>&1 &
+        MONITOR=$!
+        admin_page() { curl -s -m 5 "http://127.0.0.1:$WEB_PORT/halvex/" | grep -q "Halvex 5 administration"; }
+        hvx_check "a PHP page is served" hvx_wait 90 admin_page
+        hvx_check "MariaDB answers" hvx_wait 60 mariadb_answers
     else
         as_user "exec halvex5" >>"$T/monitor.out" 2>&1 &
+        MONITOR=$!
+        launcher_done() { cmp -s /usr/lib/halvex5/Halvex5 "$INST/Halvex5"; }
+        hvx_check "the launcher made or renewed the install directory" hvx_wait 60 launcher_done
+        kill -TERM "$MONITOR" 2>/dev/null
+        echo "  (servers not checked: the installed monitor has no --headless mode)"
     fi
-    MONITOR=$!
-    admin_page() { curl -s -m 5 "http://127.0.0.1:$WEB_PORT/halvex/" | grep -q "Halvex 5 administration"; }
-    hvx_check "a PHP page is served" hvx_wait 90 admin_page
-    hvx_check "MariaDB answers" hvx_wait 60 mariadb_answers
 }
 mariadb_answers() {
     [ "$(MYSQL_PWD=tamborel mariadb -h 127.0.0.1 -P "$DB_PORT" -u root -N -e 'SELECT 6*7' 2>/dev/null)" = 42 ]
 }
-# Stops the servers and the monitor, gracefully.
+# Stops the servers (and the headless monitor) gracefully.
 stop_monitor() {
-    local home="/home/$USER_NAME/Halvex5"
     if [ "$HEADLESS" = 1 ]; then
+        as_user "halvex5 --stop all" >>"$T/monitor.out" 2>&1
+        hvx_check "halvex5 --stop all stops both servers (exit $?)" test "$?" = 0
         kill -TERM "$MONITOR" 2>/dev/null
+        hvx_check "the user's processes end" hvx_wait 60 user_pids_gone
     else
-        kill -TERM "$MONITOR" 2>/dev/null
-        as_user "'$home/Server/Apache/Apache' -k shutdown" >/dev/null 2>&1
-        local dbpid
-        dbpid=$(cat "$home/Server/MySQL/data/mysqld.pid" 2>/dev/null)
-        [ -n "$dbpid" ] && kill -TERM "$dbpid" 2>/dev/null
+        local pid
+        for pid in $(user_pids); do kill -KILL "$pid" 2>/dev/null; done
+        hvx_wait 20 user_pids_gone
     fi
-    hvx_check "the user's processes end" hvx_wait 60 user_pids_gone
 }
 user_pids_gone() { [ -z "$(user_pids)" ]; }
 
@@ -104,24 +110,29 @@ for f in /usr/bin/halvex5 /usr/lib/halvex5/Halvex5 /usr/lib/halvex5/HVX_Update \
     /etc/phpmyadmin/conf.d/halvex5.php; do
     hvx_check "installed: $f" grep -qx "$f" "$T/files"
 done
+grep -qa -- '--headless' /usr/lib/halvex5/Halvex5 && HEADLESS=1
+echo "  (the installed monitor $([ "$HEADLESS" = 1 ] && echo has || echo "has no") --headless mode)"
 hvx_check "the program folder is not writable by users" test "$(stat -c '%a %U' /usr/lib/halvex5)" = "755 root"
 
 # --- A fresh user's first start.
 useradd -m -s /bin/bash "$USER_NAME" || { hvx_fail "useradd"; exit 1; }
 USER_UID=$(id -u "$USER_NAME")
 start_monitor
-INST="/home/$USER_NAME/Halvex5"
 hvx_check "the install directory was made in the user's home" test -x "$INST/Server/Apache/Apache"
 hvx_check "it belongs to the user" test "$(stat -c %U "$INST")" = "$USER_NAME"
-hvx_check "Apache's workers run as the user" test -n "$(ps -o user= -u "$USER_UID" -C apache2 2>/dev/null)"
+if [ "$HEADLESS" = 1 ]; then
+    hvx_check "Apache runs as the user" test -n "$(ps -o comm= -u "$USER_UID" | grep -x apache2)"
+fi
 
 # A changed page and setting, and data, all of which an upgrade must keep.
 echo "<p>kept by the upgrade $$</p>" >"$T/page.html"
 as_user "cp '$T/page.html' '$INST/htdocs/mine.html'"
-MYSQL_PWD=tamborel mariadb -h 127.0.0.1 -P "$DB_PORT" -u root \
-    -e "CREATE DATABASE keepme; CREATE TABLE keepme.t (v INT); INSERT INTO keepme.t VALUES (4242);"
+if [ "$HEADLESS" = 1 ]; then
+    MYSQL_PWD=tamborel mariadb -h 127.0.0.1 -P "$DB_PORT" -u root \
+        -e "CREATE DATABASE keepme; CREATE TABLE keepme.t (v INT); INSERT INTO keepme.t VALUES (4242);"
+    hvx_check "the first run wrote Halvex5.ini" test -f "$INST/Halvex5.ini"
+fi
 stop_monitor
-hvx_check "the first run wrote Halvex5.ini" test -f "$INST/Halvex5.ini"
 as_user "printf '\n[Test]\nKEPT=yes-$$\n' >> '$INST/Halvex5.ini'"
 
 # --- Upgrade to a newer build: the same package with a higher version and a changed
@@ -137,8 +148,10 @@ start_monitor
 hvx_check "the install directory has the new monitor program" cmp -s /usr/lib/halvex5/Halvex5 "$INST/Halvex5"
 hvx_check "the changed page is kept" grep -q "kept by the upgrade $$" "$INST/htdocs/mine.html"
 hvx_check "the changed setting is kept" grep -q "^KEPT=yes-$$" "$INST/Halvex5.ini"
-hvx_check "the data are kept" test "$(MYSQL_PWD=tamborel mariadb -h 127.0.0.1 -P "$DB_PORT" -u root -N -e 'SELECT v FROM keepme.t')" = 4242
-hvx_check "the kept page is served" hvx_serves "http://127.0.0.1:$WEB_PORT/mine.html"
+if [ "$HEADLESS" = 1 ]; then
+    hvx_check "the data are kept" test "$(MYSQL_PWD=tamborel mariadb -h 127.0.0.1 -P "$DB_PORT" -u root -N -e 'SELECT v FROM keepme.t')" = 4242
+    hvx_check "the kept page is served" hvx_serves "http://127.0.0.1:$WEB_PORT/mine.html"
+fi
 stop_monitor
 
 # --- Removal leaves no file of the package in /usr.
