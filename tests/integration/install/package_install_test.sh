@@ -85,7 +85,11 @@ stop_monitor() {
     if [ "$HEADLESS" = 1 ]; then
         as_user "halvex5 --stop all" >>"$T/monitor.out" 2>&1
         hvx_check "halvex5 --stop all stops both servers (exit $?)" test "$?" = 0
-        kill -TERM "$MONITOR" 2>/dev/null
+        # The monitor itself (the background job is only the shell around runuser).
+        local pid
+        for pid in $(ps -o pid= -u "$USER_UID" -C Halvex5 | tr -d ' '); do
+            [ "$(ps -o comm= -p "$pid")" = Halvex5 ] && kill -TERM "$pid"
+        done
         hvx_check "the user's processes end" hvx_wait 60 user_pids_gone
     else
         local pid
