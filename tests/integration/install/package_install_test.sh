@@ -63,10 +63,13 @@ INST="/home/$USER_NAME/Halvex5"
 # ended again and the servers are not checked.
 start_monitor() {
     if [ "$HEADLESS" = 1 ]; then
+        local t0
+        t0=$(date +%s%N)
         as_user "exec halvex5 --headless" >>"$T/monitor.out" 2>&1 &
         MONITOR=$!
         admin_page() { curl -s -m 5 "http://127.0.0.1:$WEB_PORT/halvex/" | grep -q "Halvex 5 administration"; }
         hvx_check "a PHP page is served" hvx_wait 90 admin_page
+        echo "  (first page served $((($(date +%s%N) - t0) / 1000000)) ms after halvex5 started)"
         hvx_check "MariaDB answers" hvx_wait 60 mariadb_answers
     else
         as_user "exec halvex5" >>"$T/monitor.out" 2>&1 &

@@ -39,7 +39,8 @@ hvx_check "the MariaDB account is printed" printed "port $DB_PORT, user root, pa
 admin_page_served() { curl -s -m 5 "$WEB/halvex/" | grep -q "Halvex 5 administration"; }
 hvx_check "a PHP page is served" hvx_wait 60 admin_page_served
 hvx_check "MariaDB answers" hvx_wait 60 hvx_tcp_open "$DB_PORT"
-hvx_check "the monitor prints the state changes" printed "apache: Running"
+hvx_check "the monitor prints the state changes" hvx_wait 30 printed "apache: Running on $WEB/"
+hvx_check "the monitor prints MariaDB running" hvx_wait 30 printed "mysql: Running"
 
 kill -INT -- "-$RUN_PID"
 run_ended() { ! kill -0 "$RUN_PID" 2>/dev/null; }
