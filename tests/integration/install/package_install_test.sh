@@ -35,6 +35,8 @@ cleanup() {
     for pid in $(user_pids); do kill -TERM "$pid" 2>/dev/null; done
     hvx_wait 15 user_pids_gone || true
     for pid in $(user_pids); do kill -KILL "$pid" 2>/dev/null; done
+    # What the user's programs left in /tmp (runtime folder, single-instance lock).
+    [ -n "${USER_UID:-}" ] && find /tmp -maxdepth 1 -user "$USER_UID" -exec rm -rf {} + 2>/dev/null
     id "$USER_NAME" >/dev/null 2>&1 && userdel -r "$USER_NAME" >/dev/null 2>&1
     if dpkg-query -W -f='${Status}' halvex5 2>/dev/null | grep -q 'installed'; then
         apt-get purge -y -qq halvex5 >/dev/null 2>&1
