@@ -64,6 +64,31 @@ done <<'CASES'
 /myadmin/js/messages.php 403 200
 CASES
 
+# Another DocumentRoot (the Apache settings page can choose one) with its own halvex/
+# folder: the address stays local-only, the new home page public.
+SITE="$HVX_ROOT/site"
+mkdir -p "$SITE/halvex"
+echo "<p>home elsewhere</p>" >"$SITE/index.html"
+echo "<p>admin elsewhere</p>" >"$SITE/halvex/index.html"
+chmod -R a+rX "$SITE"
+CONF="$HVX_DIR/Server/Apache/conf/httpd.conf"
+sed -i -e "s|^DocumentRoot \".*\"\$|DocumentRoot \"$SITE\"|" \
+    -e "s|^<Directory \"$HVX_DIR/htdocs\">\$|<Directory \"$SITE\">|" "$CONF"
+"$HVX_DIR/Server/Apache/Apache" -k restart >"$HVX_ROOT/restart.out" 2>&1 || cat "$HVX_ROOT/restart.out" >&2
+moved() { curl -s -m 5 "http://127.0.0.1:$WEB_PORT/" | grep -q "home elsewhere"; }
+hvx_check "Apache serves the other DocumentRoot" hvx_wait 30 moved
+while read -r path want_remote want_local; do
+    got_remote=$(remote "$path")
+    got_local=$(local_code "$path")
+    hvx_check "moved root, $path: network client $got_remote (want $want_remote), 127.0.0.1 $got_local (want $want_local)" \
+        test "$got_remote/$got_local" = "$want_remote/$want_local"
+done <<'CASES'
+/                        200 200
+/halvex/                 403 200
+/halvex/index.html       403 200
+/myadmin/                403 200
+CASES
+
 # The PHP program's own address does not run an administration page for anyone.
 body=$(ip netns exec "$NS" curl -s -m 10 "http://$HOST_IP:$WEB_PORT/PHP4/php-cgi/halvex/index.php")
 if grep -q "Halvex 5 administration" <<<"$body"; then
