@@ -126,6 +126,10 @@ hvx_check "the program folder is not writable by users" test "$(stat -c '%a %U' 
 # --- A fresh user's first start.
 useradd -m -s /bin/bash "$USER_NAME" || { hvx_fail "useradd"; exit 1; }
 USER_UID=$(id -u "$USER_NAME")
+as_user "halvex5 --status" >"$T/status.out" 2>&1
+rc=$?
+hvx_check "--status before the first start says that nothing runs (exit $rc: $(cat "$T/status.out"))" test "$rc" = 3
+hvx_check "--status makes no install directory" test ! -e "$INST"
 start_monitor
 hvx_check "the install directory was made in the user's home" test -x "$INST/Server/Apache/Apache"
 hvx_check "it belongs to the user" test "$(stat -c %U "$INST")" = "$USER_NAME"
