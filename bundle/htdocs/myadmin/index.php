@@ -1,5 +1,7 @@
 <?php
-// A small MySQL overview: signs in as the given user over TCP and lists the databases.
+// A small MySQL overview, answering /myadmin/ only where phpMyAdmin is not installed
+// (httpd.conf serves Debian's phpmyadmin package there when it is): signs in as the given
+// user over TCP and lists the databases.
 header('Content-Type: text/html; charset=UTF-8');
 $user = $_POST['user'] ?? 'root';
 $pass = $_POST['pass'] ?? null;
@@ -27,6 +29,8 @@ if ($pass !== null) {
 <head><meta charset="utf-8"><title>MySQL administration</title></head>
 <body>
 <h1>MySQL administration</h1>
+<p>phpMyAdmin is not installed on this machine (Debian package <code>phpmyadmin</code>,
+installed by <code>scripts/setup</code>); this small page lists the databases meanwhile.</p>
 <form method="post">
 User <input name="user" value="<?= htmlspecialchars($user) ?>">
 Password <input type="password" name="pass">

@@ -1,0 +1,4 @@
+<?php
+// /myadmin/js/messages.php of this install directory's Apache: Debian's phpMyAdmin, quietly.
+require __DIR__ . '/../../quiet.php';
+require '/usr/share/phpmyadmin/js/messages.php';

@@ -1,0 +1,116 @@
+# Shell helpers for tests that run a real install directory's Apache and MariaDB
+# (sourced; bash). The caller sets SRC (source tree) and BUILD (build tree).
+#
+#   hvx_make_install       makes $HVX_DIR (free ports in $WEB_PORT, $DB_PORT), configured
+#   hvx_start_servers      starts Apache and MariaDB through the stand-ins, waits for both
+#   hvx_cleanup            stops them and ends whatever still runs from $HVX_DIR; removes it
+#   hvx_fail MESSAGE       reports a failure (the test ends with status 1 at its end)
+#   hvx_wait SECONDS CMD…  polls CMD until it succeeds or the time is up
+#
+# Tests skip with status 77 (CTest SKIP_RETURN_CODE) when a precondition of the machine
+# is missing, and say which.
+
+HVX_FAILED=0
+hvx_fail() {
+    echo "FAIL: $*" >&2
+    HVX_FAILED=1
+}
+hvx_check() { # description command...
+    local what=$1
+    shift
+    if "$@"; then echo "ok: $what"; else hvx_fail "$what"; fi
+}
+hvx_skip() {
+    echo "SKIP: $*" >&2
+    exit 77
+}
+hvx_free_port() {
+    python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+hvx_wait() { # seconds command...
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.2
+    done
+}
+hvx_http_code() { # url [curl options...]
+    local url=$1
+    shift
+    curl -s -o /dev/null -m 10 -w '%{http_code}' "$@" "$url"
+}
+hvx_serves() { [ "$(hvx_http_code "$1")" = 200 ]; } # url
+hvx_tcp_open() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+
+hvx_make_install() {
+    HVX_ROOT=$(mktemp -d /tmp/halvex-test.XXXXXX)
+    chmod 755 "$HVX_ROOT" # run as root, Apache's workers (www-data) pass through
+    HVX_DIR="$HVX_ROOT/install dir"
+    WEB_PORT=$(hvx_free_port)
+    DB_PORT=$(hvx_free_port)
+    while [ "$DB_PORT" = "$WEB_PORT" ]; do DB_PORT=$(hvx_free_port); done
+    bash "$SRC/scripts/make-install-dir" "$HVX_DIR" --apache-port "$WEB_PORT" \
+        --mysql-port "$DB_PORT" --build-dir "$BUILD" --generate \
+        --data-cache "$BUILD/test-data-cache" >/dev/null
+}
+
+hvx_start_servers() {
+    "$HVX_DIR/Server/MySQL/bin/mysqld" --defaults-file="$HVX_DIR/Server/MySQL/my.cnf" \
+        >"$HVX_ROOT/mysqld.out" 2>&1 &
+    HVX_MYSQLD=$!
+    "$HVX_DIR/Server/Apache/Apache" -k start >"$HVX_ROOT/apache.out" 2>&1 &
+    HVX_APACHE=$!
+    if ! hvx_wait 30 hvx_serves "http://127.0.0.1:$WEB_PORT/"; then
+        cat "$HVX_ROOT/apache.out" "$HVX_DIR/Server/Apache/logs/error.log" >&2 2>/dev/null
+        echo "Apache did not serve the home page" >&2
+        return 1
+    fi
+    if ! hvx_wait 60 hvx_tcp_open "$DB_PORT"; then
+        cat "$HVX_ROOT/mysqld.out" >&2
+        echo "MariaDB did not listen on $DB_PORT" >&2
+        return 1
+    fi
+}
+
+# Pids of the processes whose program, command line or working folder names $1.
+hvx_pids_using() {
+    python3 - "$1" "$$" <<'PY'
+import os, sys
+path, me = sys.argv[1], sys.argv[2]
+for pid in filter(str.isdigit, os.listdir("/proc")):
+    if pid in (me, str(os.getpid())):
+        continue
+    try:
+        with open(f"/proc/{pid}/cmdline", "rb") as f:
+            names = f.read().decode(errors="replace").split("\0")
+        for link in ("exe", "cwd"):
+            try:
+                names.append(os.readlink(f"/proc/{pid}/{link}"))
+            except OSError:
+                pass
+    except OSError:
+        continue
+    if any(path in n for n in names):
+        print(pid)
+PY
+}
+hvx_none_left() { [ -z "$(hvx_pids_using "$1")" ]; } # path
+
+hvx_cleanup() {
+    [ -n "${HVX_DIR:-}" ] || return 0
+    if [ -n "${HVX_APACHE:-}" ]; then
+        "$HVX_DIR/Server/Apache/Apache" -k shutdown >/dev/null 2>&1 || true
+    fi
+    if [ -n "${HVX_MYSQLD:-}" ]; then
+        # SIGTERM to mariadbd itself is its normal shutdown.
+        local dbpid
+        dbpid=$(cat "$HVX_DIR/Server/MySQL/data/mysqld.pid" 2>/dev/null || true)
+        [ -n "$dbpid" ] && kill "$dbpid" 2>/dev/null
+        kill "$HVX_MYSQLD" 2>/dev/null || true
+    fi
+    hvx_wait 20 hvx_none_left "$HVX_DIR" || true
+    local pid
+    for pid in $(hvx_pids_using "$HVX_DIR"); do kill -9 "$pid" 2>/dev/null || true; done
+    rm -rf "$HVX_ROOT"
+}
