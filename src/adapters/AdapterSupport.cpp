@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -37,6 +38,16 @@ std::string ParentDir(const std::string& path) {
 
 std::string Basename(const std::string& path) {
     return path.substr(path.rfind('/') + 1);
+}
+
+void AddSystemProgramFolders() {
+    const char* current = std::getenv("PATH");
+    std::string path = current ? current : "/usr/local/bin:/usr/bin:/bin";
+    for (const char* dir : {"/usr/sbin", "/sbin"}) {
+        if ((":" + path + ":").find(std::string(":") + dir + ":") == std::string::npos)
+            path += std::string(":") + dir;
+    }
+    setenv("PATH", path.c_str(), 1);
 }
 
 int Exec(const std::vector<std::string>& argv) {

@@ -13,6 +13,10 @@ bool IsReadableFile(const std::string& path);
 std::string ParentDir(const std::string& path);
 std::string Basename(const std::string& path);
 
+// Debian keeps apache2 and mariadbd in /usr/sbin, which a normal user's PATH lacks: adds
+// /usr/sbin and /sbin to PATH (this process and what it starts) where they are missing.
+void AddSystemProgramFolders();
+
 // Replaces this process with the program; prints why and returns 127 when it cannot.
 int Exec(const std::vector<std::string>& argv);
 

@@ -408,6 +408,7 @@ int Usage() {
 } // namespace
 
 int main(int argc, char** argv) {
+    AddSystemProgramFolders();
     Setup s;
     s.baseDir = SelfDir();
     s.conf = s.baseDir + "/conf/httpd.conf";

@@ -11,6 +11,7 @@
 using namespace hvx::adapter;
 
 int main(int argc, char** argv) {
+    AddSystemProgramFolders();
     const std::string self = Basename(hvx::ProgramPath());
     const bool admin = self.rfind("mysqladmin", 0) == 0;
     const std::string cnf = ParentDir(SelfDir()) + "/my.cnf";

@@ -130,6 +130,7 @@ int Remove(const std::string& name) {
 } // namespace
 
 int main(int argc, char** argv) {
+    AddSystemProgramFolders();
     std::string defaultsFile = ParentDir(SelfDir()) + "/my.cnf";
     std::vector<std::string> args(argv + 1, argv + argc);
     for (const auto& a : args) {

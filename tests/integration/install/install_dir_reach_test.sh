@@ -9,7 +9,7 @@ SRC=$1
 BUILD=$2
 . "$SRC/tests/integration/phpmyadmin/servers.sh"
 
-[ "$(id -u)" = 0 ] || hvx_skip "the folders Apache's workers reach only matter when root starts Apache"
+[ "$(id -u)" = 0 ] || hvx_skip "[skip reason: not root] the folders Apache's workers reach only matter when root starts Apache"
 id www-data >/dev/null 2>&1 || hvx_skip "no www-data user"
 
 T=$(mktemp -d /tmp/halvex-reach.XXXXXX)

@@ -14,7 +14,7 @@ SRC=$1
 BUILD=$2
 . "$SRC/tests/integration/phpmyadmin/servers.sh"
 
-[ "$(id -u)" = 0 ] || hvx_skip "installing a package needs root"
+[ "$(id -u)" = 0 ] || hvx_skip "[skip reason: not root] installing a package needs root"
 DEB=${HALVEX_PACKAGE_DEB:-$(ls "$SRC"/build-package/halvex5_*.deb 2>/dev/null | head -n 1)}
 [ -n "$DEB" ] && [ -f "$DEB" ] || hvx_skip "no package built: run scripts/package first"
 if dpkg-query -W -f='${Status}' halvex5 2>/dev/null | grep -q 'install ok installed'; then
@@ -92,8 +92,9 @@ stop_monitor() {
         hvx_check "halvex5 --stop all stops both servers (exit $?)" test "$?" = 0
         # The monitor itself (the background job is only the shell around runuser).
         local pid
-        for pid in $(ps -o pid= -u "$USER_UID" -C Halvex5 | tr -d ' '); do
-            [ "$(ps -o comm= -p "$pid")" = Halvex5 ] && kill -TERM "$pid"
+        # Only this user's monitor: ps joins -u and -C as "either", so filter by name here.
+        for pid in $(ps -o pid=,comm= -u "$USER_UID" | awk '$2 == "Halvex5" { print $1 }'); do
+            kill -TERM "$pid"
         done
         hvx_check "the user's processes end" hvx_wait 60 user_pids_gone
     else

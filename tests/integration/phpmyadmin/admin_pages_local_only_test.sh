@@ -10,7 +10,7 @@ SRC=$1
 BUILD=$2
 . "$(dirname "$0")/servers.sh"
 
-[ "$(id -u)" = 0 ] || hvx_skip "needs root for a network namespace"
+[ "$(id -u)" = 0 ] || hvx_skip "[skip reason: not root] needs root for a network namespace"
 NS="hvx-admin-$$"
 HOST_IF="hvxa$$"
 PEER_IF="hvxb$$"

@@ -20,8 +20,10 @@ hvx_check() { # description command...
     shift
     if "$@"; then echo "ok: $what"; else hvx_fail "$what"; fi
 }
+# Ends the test as skipped (CTest's SKIP_RETURN_CODE). A reason that scripts/test can
+# check starts with "[skip reason: KEY]" (the keys of tests/support/SkipReason.h).
 hvx_skip() {
-    echo "SKIP: $*" >&2
+    echo "SKIP: $*"
     exit 77
 }
 hvx_free_port() {

@@ -477,3 +477,23 @@ TEST(MakeInstallDir, LeavesAReadyDirectoryWithoutIniAndRefreshKeepsTheConfigurat
 }
 
 } // namespace
+
+// A normal Debian user's PATH has no /usr/sbin, where apache2 and mariadbd live: the
+// stand-ins find them there all the same.
+TEST_F(ServersTest, ServersStartWithAPathWithoutTheSystemProgramFolders) {
+    ASSERT_EQ(::setenv("PATH", "/usr/local/bin:/usr/bin:/bin", 1), 0);
+    CApacheServer apache(context, inst.Dir());
+    CMySQLServer mysql(context, inst.Dir());
+    mysql.SetOptions("");
+    mysql.SetRootPassword("tamborel");
+    StartAndWait(apache);
+    StartAndWait(mysql);
+    EXPECT_EQ(GetWhenUp("/").status, 200);
+    EXPECT_TRUE(
+        PollUntil([&] { return network.ProbePort(inst.MysqlPort()) == PortStatus::InUse; }, 10000))
+        << "MariaDB listens";
+    EXPECT_EQ(apache.Stop(), 0u);
+    EXPECT_EQ(mysql.Stop(), 0u);
+    EXPECT_TRUE(PollUntil(
+        [&] { return apache.GetState() == Stopped && mysql.GetState() == Stopped; }, 15000));
+}
