@@ -61,6 +61,21 @@ std::string XdgAutostart::EntryPath(const std::string& valueName) {
 
 bool XdgAutostart::SetAutoRun(const std::string& valueName, bool on,
                               const std::string& programPath) {
+    return SetAutoRun(valueName, on, std::vector<std::string>{programPath});
+}
+
+std::vector<std::string> XdgAutostart::StartCommand(const std::string& programPath) {
+    const char* launcher = std::getenv("HALVEX_LAUNCHER");
+    if (launcher == nullptr || *launcher != '/' || ::access(launcher, X_OK) != 0)
+        return {programPath};
+    const char* dir = std::getenv("HALVEX_INSTALL_DIR");
+    if (dir != nullptr && *dir != '\0')
+        return {"env", std::string("HALVEX_INSTALL_DIR=") + dir, launcher};
+    return {launcher};
+}
+
+bool XdgAutostart::SetAutoRun(const std::string& valueName, bool on,
+                              const std::vector<std::string>& command) {
     const std::string path = EntryPath(valueName);
     std::error_code ec;
     if (!on) {
@@ -70,13 +85,16 @@ bool XdgAutostart::SetAutoRun(const std::string& valueName, bool on,
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
     if (ec)
         return false;
+    std::string exec;
+    for (const std::string& arg : command)
+        exec += (exec.empty() ? "" : " ") + QuoteExec(arg);
     std::string entry = "[Desktop Entry]\n"
                         "Type=Application\n"
                         "Name=" +
                         valueName +
                         "\n"
                         "Exec=" +
-                        QuoteExec(programPath) +
+                        exec +
                         "\n"
                         "Terminal=false\n"
                         "X-GNOME-Autostart-enabled=true\n";
@@ -84,7 +102,7 @@ bool XdgAutostart::SetAutoRun(const std::string& valueName, bool on,
 }
 
 bool SetAutoRun(const std::string& valueName, bool on) {
-    return XdgAutostart::SetAutoRun(valueName, on, ProgramPath());
+    return XdgAutostart::SetAutoRun(valueName, on, XdgAutostart::StartCommand(ProgramPath()));
 }
 
 } // namespace hvx

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace hvx {
 
@@ -15,6 +16,15 @@ public:
     // Off: removes it. Returns false when the folder or file cannot be written; a missing
     // entry when switching off is not a failure.
     static bool SetAutoRun(const std::string& valueName, bool on, const std::string& programPath);
+    // The same with a whole command (program and arguments), each quoted in the Exec line.
+    static bool SetAutoRun(const std::string& valueName, bool on,
+                           const std::vector<std::string>& command);
+
+    // What the login entry runs for the running program: the launcher that started it
+    // ($HALVEX_LAUNCHER, set by the packaged "halvex5", so the entry survives package
+    // upgrades and runs what the menu entry runs; with the install directory it was given
+    // in $HALVEX_INSTALL_DIR), else the program itself.
+    static std::vector<std::string> StartCommand(const std::string& programPath);
 };
 
 // SetAutoRun for the running program.
