@@ -403,6 +403,10 @@ TEST_F(ServerRecoveryTest, AZombieServerIsNotTakenForARunningOne) {
     ASSERT_EQ(kill(server, SIGKILL), 0);
     ASSERT_TRUE(PollUntil([&] { return TempInstallDir::IsZombie(server); }, 5000));
     ASSERT_TRUE(std::filesystem::exists(inst.Path("Server/MySQL/data/mysqld.pid")));
+    // The killed server's port is let go as its files are torn down, which the kernel may
+    // finish a little after the process has become a zombie (MariaDB's io_uring).
+    ASSERT_TRUE(PollUntil(
+        [&] { return network.ProbePort(inst.MysqlPort()) == PortStatus::Free; }, 10000));
 
     CMySQLServer mysql(context, inst.Dir());
     mysql.SetRootPassword("tamborel");
