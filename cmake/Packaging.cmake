@@ -99,15 +99,16 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION web)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "http://www.halvex.net")
-# The libraries the programs link (Qt, libcurl, the C++ runtime) come from dpkg-shlibdeps;
-# the programs they run and load cannot be found that way and are listed here: Apache and
-# its modules, php-cgi with the extensions the samples load, MariaDB's server (with
-# mariadb-install-db) and client, phpMyAdmin, and Qt's platform plugins for the window.
+# The libraries the programs link (Qt, the C++ runtime) come from dpkg-shlibdeps; the
+# programs they run and the libraries they load cannot be found that way and are listed here:
+# libcurl (opened at run time on the first request), Apache and its modules, php-cgi with the
+# extensions the samples load, MariaDB's server (with mariadb-install-db) and client,
+# phpMyAdmin, and Qt's platform plugins for the window.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # PHP 8.2 first, as the install-directory maker looks for it first; the default PHP
 # packages satisfy the same needs.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "apache2-bin, php8.2-cgi | php-cgi, php8.2-mysql | php-mysql, php8.2-mbstring | php-mbstring, php8.2-gd | php-gd, php8.2-xml | php-xml, mariadb-server, mariadb-client, phpmyadmin, qt6-qpa-plugins")
+    "libcurl4, apache2-bin, php8.2-cgi | php-cgi, php8.2-mysql | php-mysql, php8.2-mbstring | php-mbstring, php8.2-gd | php-gd, php8.2-xml | php-xml, mariadb-server, mariadb-client, phpmyadmin, qt6-qpa-plugins")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk")
 file(WRITE ${HALVEX_PACKAGING_OUT}/control/conffiles "/etc/phpmyadmin/conf.d/halvex5.php\n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${HALVEX_PACKAGING_OUT}/control/conffiles)

@@ -1,8 +1,6 @@
 #include "platform/posix/CurlFileDownloader.h"
 
-#include "platform/posix/CurlGlobal.h"
-
-#include <curl/curl.h>
+#include "platform/posix/CurlLibrary.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -14,7 +12,8 @@ namespace hvx {
 namespace {
 
 struct EasyDeleter {
-    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+    const CurlLibrary* curl = nullptr;
+    void operator()(CURL* easy) const { curl->easy_cleanup(easy); }
 };
 
 struct FileCloser {
@@ -71,19 +70,25 @@ DownloadResult WriteFailure(int error, const std::string& filePath) {
 } // namespace
 
 CurlFileDownloader::CurlFileDownloader(long connectTimeoutMs, long lowSpeedTimeS,
-                                       long minBytesPerSecond)
+                                       long minBytesPerSecond, const CurlLibrary* library)
     : m_connectTimeoutMs(connectTimeoutMs), m_lowSpeedTimeS(lowSpeedTimeS),
-      m_minBytesPerSecond(minBytesPerSecond) {}
+      m_minBytesPerSecond(minBytesPerSecond), m_library(library) {}
 
 DownloadResult CurlFileDownloader::Download(const std::string& url, const std::string& filePath,
                                             const Progress& progress,
                                             const std::atomic<bool>& cancel) {
-    EnsureCurlGlobalInit();
-    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+    const CurlLibrary& curl = m_library != nullptr ? *m_library : CurlLibrary::Shared();
+    if (!curl.Loaded()) {
+        DownloadResult result;
+        result.code = CURLE_FAILED_INIT;
+        result.text = curl.Error();
+        return result;
+    }
+    std::unique_ptr<CURL, EasyDeleter> easy(curl.easy_init(), EasyDeleter{&curl});
     if (!easy) {
         DownloadResult result;
         result.code = CURLE_FAILED_INIT;
-        result.text = curl_easy_strerror(CURLE_FAILED_INIT);
+        result.text = curl.easy_strerror(CURLE_FAILED_INIT);
         return result;
     }
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(filePath.c_str(), "wb"));
@@ -105,31 +110,31 @@ DownloadResult CurlFileDownloader::Download(const std::string& url, const std::s
     ProgressState state{&progress, &cancel};
     WriteState writeState{file.get(), 0};
     CURL* h = easy.get();
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(h, CURLOPT_USERAGENT, kAgent);
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 20L);
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, m_connectTimeoutMs);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, m_minBytesPerSecond);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, m_lowSpeedTimeS);
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &OnWrite);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &writeState);
-    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &OnTransferInfo);
-    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &state);
+    curl.easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl.easy_setopt(h, CURLOPT_URL, url.c_str());
+    curl.easy_setopt(h, CURLOPT_USERAGENT, kAgent);
+    curl.easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    curl.easy_setopt(h, CURLOPT_MAXREDIRS, 20L);
+    curl.easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl.easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl.easy_setopt(h, CURLOPT_FAILONERROR, 1L);
+    curl.easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl.easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, m_connectTimeoutMs);
+    curl.easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, m_minBytesPerSecond);
+    curl.easy_setopt(h, CURLOPT_LOW_SPEED_TIME, m_lowSpeedTimeS);
+    curl.easy_setopt(h, CURLOPT_WRITEFUNCTION, &OnWrite);
+    curl.easy_setopt(h, CURLOPT_WRITEDATA, &writeState);
+    curl.easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl.easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &OnTransferInfo);
+    curl.easy_setopt(h, CURLOPT_XFERINFODATA, &state);
 
-    const CURLcode code = curl_easy_perform(h);
+    const CURLcode code = curl.easy_perform(h);
     if (writeState.error != 0)
         return failed(WriteFailure(writeState.error, filePath));
     if (code != CURLE_OK) {
         DownloadResult result;
         result.code = static_cast<std::uint32_t>(code);
-        result.text = errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(code);
+        result.text = errorBuffer[0] != '\0' ? errorBuffer : curl.easy_strerror(code);
         result.cancelled = code == CURLE_ABORTED_BY_CALLBACK && cancel.load();
         return failed(result);
     }

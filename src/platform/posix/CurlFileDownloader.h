@@ -10,7 +10,10 @@ namespace hvx {
 // `minBytesPerSecond` for `lowSpeedTimeS` seconds (a server that trickles or stalls). There is
 // no limit on the size or the whole time, so large files on slow lines still arrive; a disk
 // that fills up ends the download with the system's reason. Whatever the failure, the partial
-// file is removed.
+// file is removed. libcurl is opened at the first download (CurlLibrary::Shared(), unless
+// another library is given); when it cannot be opened, the download fails with the reason.
+class CurlLibrary;
+
 class CurlFileDownloader : public FileDownloader {
 public:
     static constexpr const char* kAgent = "Halvex 5 Updater";
@@ -20,7 +23,8 @@ public:
 
     explicit CurlFileDownloader(long connectTimeoutMs = kDefaultConnectTimeoutMs,
                                 long lowSpeedTimeS = kDefaultLowSpeedTimeS,
-                                long minBytesPerSecond = kDefaultMinBytesPerSecond);
+                                long minBytesPerSecond = kDefaultMinBytesPerSecond,
+                                const CurlLibrary* library = nullptr);
 
     DownloadResult Download(const std::string& url, const std::string& filePath,
                             const Progress& progress, const std::atomic<bool>& cancel) override;
@@ -29,6 +33,7 @@ private:
     long m_connectTimeoutMs;
     long m_lowSpeedTimeS;
     long m_minBytesPerSecond;
+    const CurlLibrary* m_library;
 };
 
 } // namespace hvx

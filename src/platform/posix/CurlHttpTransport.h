@@ -6,8 +6,12 @@
 
 namespace hvx {
 
-// HttpTransport on one libcurl easy handle, kept for the object's life so that connections
-// are reused. Blocking; use one object per thread.
+class CurlLibrary;
+
+// HttpTransport on one libcurl easy handle, made at the first request and kept for the
+// object's life so that connections are reused. Blocking; use one object per thread.
+// libcurl itself is opened at the first request too (CurlLibrary::Shared(), unless another
+// library is given); when it cannot be opened, every request fails with the reason.
 class CurlHttpTransport : public HttpTransport {
 public:
     // Default limits: 10 s to connect, 30 s for a whole request, so a dead or stalled server
@@ -16,7 +20,8 @@ public:
     static constexpr long kDefaultTotalTimeoutMs = 30000;
 
     explicit CurlHttpTransport(long connectTimeoutMs = kDefaultConnectTimeoutMs,
-                               long totalTimeoutMs = kDefaultTotalTimeoutMs);
+                               long totalTimeoutMs = kDefaultTotalTimeoutMs,
+                               const CurlLibrary* library = nullptr);
     ~CurlHttpTransport() override;
     CurlHttpTransport(const CurlHttpTransport&) = delete;
     CurlHttpTransport& operator=(const CurlHttpTransport&) = delete;
@@ -26,6 +31,7 @@ public:
 private:
     struct Handle;
     std::unique_ptr<Handle> m_handle;
+    const CurlLibrary* m_library;
     long m_connectTimeoutMs;
     long m_totalTimeoutMs;
 };
