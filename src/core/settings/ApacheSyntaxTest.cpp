@@ -44,8 +44,11 @@ ApacheSyntaxTest::State ApacheSyntaxTest::Poll() {
     if (m_state != State::Running)
         return m_state;
     if (m_processes.IsProcessAlive(m_pid)) {
-        if (m_clock.NowMs() - m_startMs >= m_limitMs)
+        if (m_clock.NowMs() - m_startMs >= m_limitMs) {
+            // A test that hangs is ended, so that it holds no port or file afterwards.
+            m_processes.EndProcess(m_pid, true);
             m_state = State::TimedOut;
+        }
         return m_state;
     }
     m_state = State::Failed;

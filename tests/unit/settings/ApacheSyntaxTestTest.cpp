@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 namespace hvx {
 namespace {
@@ -37,7 +39,13 @@ public:
     bool IsProcessAlive(int pid) override { return pid == 77 && alive; }
     bool ListProcesses(std::vector<ProcessEntry>&) override { return true; }
     void Sleep(unsigned) override {}
+    bool EndProcess(int pid, bool force) override {
+        ended.push_back({pid, force});
+        alive = false;
+        return true;
+    }
 
+    std::vector<std::pair<int, bool>> ended;
     unsigned startError = 0;
     bool alive = true;
     std::string outputPath;
@@ -76,6 +84,10 @@ TEST(ApacheSyntaxTest, VerdictsAndTheTimeLimit) {
         clock.now += 1;
         EXPECT_EQ(test.Poll(), c.verdict) << c.name;
         EXPECT_EQ(test.Poll(), c.verdict) << c.name; // settled
+        // Only an Apache that outlives the limit is ended, and at once.
+        using Ended = std::vector<std::pair<int, bool>>;
+        const Ended expected = c.ends ? Ended{} : Ended{{77, true}};
+        EXPECT_EQ(apache.ended, expected) << c.name;
     }
 }
 
