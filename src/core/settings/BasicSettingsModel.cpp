@@ -28,13 +28,7 @@ BasicSettingsModel::BasicSettingsModel(std::string installDir, Autostart& autost
 
 SettingsReport BasicSettingsModel::Load() {
     SettingsReport report;
-    std::string text;
-    const FileError e = ReadSettingsFile(m_iniPath, text);
-    if (e != FileError::None && e != FileError::NotFound)
-        report.problems.push_back(FileProblem(m_iniPath, e));
-    m_loadedRaw.clear();
-    for (const ini::IniKey& k : kKeys)
-        m_loadedRaw.push_back(ReadProfileValue(text, k.section, k.name, k.fallback));
+    m_loadedRaw = ReadProfileKeys(m_iniPath, kKeys, report);
     m_loadedValues.autoTray = IsProfileFlagOn(m_loadedRaw[0]);
     m_loadedValues.autoStartHalvex = IsProfileFlagOn(m_loadedRaw[1]);
     m_loadedValues.autoStartApache = IsProfileFlagOn(m_loadedRaw[2]);

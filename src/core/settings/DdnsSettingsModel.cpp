@@ -35,13 +35,7 @@ std::string DdnsSettingsModel::DigitsOnly(const std::string& text) {
 
 SettingsReport DdnsSettingsModel::Load() {
     SettingsReport report;
-    std::string text;
-    const FileError e = ReadSettingsFile(m_iniPath, text);
-    if (e != FileError::None && e != FileError::NotFound)
-        report.problems.push_back(FileProblem(m_iniPath, e));
-    m_loadedRaw.clear();
-    for (const ini::IniKey& k : kKeys)
-        m_loadedRaw.push_back(ReadProfileValue(text, k.section, k.name, k.fallback));
+    m_loadedRaw = ReadProfileKeys(m_iniPath, kKeys, report);
     m_loadedValues.autoUpdate = IsProfileFlagOn(m_loadedRaw[0]);
     auto texts = Texts(m_loadedValues);
     for (std::size_t i = 0; i < texts.size(); ++i)

@@ -5,6 +5,8 @@
 #include "core/config/InstallLayout.h"
 #include "core/settings/ProfileEdits.h"
 
+#include <array>
+
 namespace hvx {
 
 MySqlSettingsModel::MySqlSettingsModel(std::string installDir)
@@ -24,16 +26,10 @@ std::string MySqlSettingsModel::BoxText(const std::string& bytes) {
 
 SettingsReport MySqlSettingsModel::Load() {
     SettingsReport report;
-    std::string text;
-    const FileError e = ReadSettingsFile(m_iniPath, text);
-    if (e != FileError::None && e != FileError::NotFound)
-        report.problems.push_back(FileProblem(m_iniPath, e));
-    m_loaded.rootPass =
-        ReadProfileValue(text, ini::kKeyMysqlRootPass.section, ini::kKeyMysqlRootPass.name,
-                         ini::kKeyMysqlRootPass.fallback);
-    m_loaded.options =
-        ReadProfileValue(text, ini::kKeyMysqlOptionStr.section, ini::kKeyMysqlOptionStr.name,
-                         ini::kKeyMysqlOptionStr.fallback);
+    constexpr std::array<ini::IniKey, 2> kKeys{ini::kKeyMysqlRootPass, ini::kKeyMysqlOptionStr};
+    const std::vector<std::string> values = ReadProfileKeys(m_iniPath, kKeys, report);
+    m_loaded.rootPass = values[0];
+    m_loaded.options = values[1];
     m_cnfBytes.clear();
     m_cnfError = ReadSettingsFile(m_myCnfPath, m_cnfBytes);
     m_cnfMissing = m_cnfError == FileError::NotFound;

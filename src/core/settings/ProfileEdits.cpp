@@ -9,6 +9,19 @@ std::string ReadProfileValue(const std::string& text, const char* section, const
     return ReadProfileStringFromText(text, section, key, fallback);
 }
 
+std::vector<std::string> ReadProfileKeys(const std::string& path, std::span<const ini::IniKey> keys,
+                                         SettingsReport& report) {
+    std::string text;
+    const FileError e = ReadSettingsFile(path, text);
+    if (e != FileError::None && e != FileError::NotFound)
+        report.problems.push_back(FileProblem(path, e));
+    std::vector<std::string> values;
+    values.reserve(keys.size());
+    for (const ini::IniKey& k : keys)
+        values.push_back(ReadProfileValue(text, k.section, k.name, k.fallback));
+    return values;
+}
+
 FileError SaveProfileEdits(const std::string& path, const std::vector<ProfileEdit>& edits,
                            bool createMissing) {
     std::string text;

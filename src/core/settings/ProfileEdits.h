@@ -1,8 +1,11 @@
 #pragma once
 
+#include "core/config/IniKeys.h"
 #include "core/settings/SettingsFile.h"
+#include "core/settings/SettingsPageModel.h"
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,6 +28,12 @@ struct ProfileEdit {
 // their fallback.
 std::string ReadProfileValue(const std::string& text, const char* section, const char* key,
                              const char* fallback);
+
+// Reads the values of `keys` whole from the profile file at `path`, in their order. A
+// missing file reads as every key's fallback; any other failure to read is added to
+// `report` (and the keys read as their fallbacks too).
+std::vector<std::string> ReadProfileKeys(const std::string& path, std::span<const ini::IniKey> keys,
+                                         SettingsReport& report);
 
 // Writes the edits with one replacement of the file. A key whose value on disk still is
 // the one the page read is written; a key that changed on disk meanwhile is written only
