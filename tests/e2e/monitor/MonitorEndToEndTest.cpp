@@ -7,6 +7,7 @@
 #include "ChildProcess.h"
 #include "TempDir.h"
 #include "TempInstallDir.h"
+#include "WaitFor.h"
 #include "servers_HttpGet.h"
 
 #include <gtest/gtest.h>
@@ -34,17 +35,7 @@ using namespace std::chrono_literals;
 using test::ChildProcess;
 using test::TempDir;
 using test::TempInstallDir;
-
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout,
-             std::chrono::milliseconds step = 100ms) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(step);
-    }
-    return condition();
-}
+using test::WaitFor;
 
 // Runs a shell command (bounded by `timeout`) and returns what it printed on stdout.
 std::string RunShell(const std::string& command, int timeoutSeconds = 10) {

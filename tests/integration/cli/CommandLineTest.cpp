@@ -5,6 +5,7 @@
 #include "ChildProcess.h"
 #include "TempDir.h"
 #include "TempInstallDir.h"
+#include "WaitFor.h"
 #include "servers_HttpGet.h"
 
 #include <gtest/gtest.h>
@@ -28,16 +29,7 @@ using namespace std::chrono_literals;
 using test::ChildProcess;
 using test::TempDir;
 using test::TempInstallDir;
-
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(50ms);
-    }
-    return condition();
-}
+using test::WaitFor;
 
 bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
