@@ -192,7 +192,13 @@ void CMonitorDlg::ApplyTexts() {
                                              : nullptr));
         if (w == nullptr || t.isEmpty())
             continue;
-        if (auto* b = qobject_cast<QAbstractButton*>(w))
+        if (auto* box = qobject_cast<QCheckBox*>(w)) {
+            box->setText(t);
+            // A wider font (the CJK faces) must not cut the label: the box grows to its
+            // text along the frame line, where nothing else stands.
+            if (box->sizeHint().width() > box->width())
+                box->resize(box->sizeHint().width(), box->height());
+        } else if (auto* b = qobject_cast<QAbstractButton*>(w))
             b->setText(t);
         else if (auto* l = qobject_cast<QLabel*>(w))
             l->setText(t);
