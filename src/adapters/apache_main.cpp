@@ -326,9 +326,20 @@ int Shutdown(const Setup& s) {
             break;
         }
         if (!found.others.empty() && i >= 5) {
-            // Only what is left of a server whose main process died: end that.
+            // Only what is left of a server whose main process died: end that, and
+            // return once they are gone, so that a Start right after finds the port free.
             for (pid_t p : found.others)
                 kill(p, SIGKILL);
+            size_t stayed = 0;
+            for (pid_t p : found.others) {
+                if (!WaitGone(p, 5000))
+                    ++stayed;
+            }
+            if (stayed != 0) {
+                Note(kWho, std::to_string(stayed) + " leftover processes of a server whose "
+                                                    "main process had died did not end");
+                return 1;
+            }
             Note(kWho, "ended " + std::to_string(found.others.size()) +
                            " leftover processes of a server whose main process had died");
             return 0;
