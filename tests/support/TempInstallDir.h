@@ -215,8 +215,11 @@ public:
                 if (n > 0 && std::string(target, n).find(trimmed) != std::string::npos)
                     uses = true;
             }
+            // A process that ends while its command line is read fails the read (ESRCH),
+            // which the buffer iterators throw: getline keeps it in the stream's state.
             std::ifstream cmd(base + "/cmdline", std::ios::binary);
-            std::string text((std::istreambuf_iterator<char>(cmd)), {});
+            std::string text;
+            std::getline(cmd, text, '\n');
             if (text.find(trimmed) != std::string::npos)
                 uses = true;
             if (uses)

@@ -29,7 +29,13 @@ std::optional<std::string> ReadFileBytes(const std::string& path) {
     if (in.bad())
         return std::nullopt;
     in.clear();
-    bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // The iterators reach the file buffer directly, which throws on a read error instead
+    // of setting the stream's state.
+    try {
+        bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+        return std::nullopt;
+    }
     return bytes;
 }
 

@@ -37,5 +37,12 @@ TEST(TextFiles, ReplaceCreatesAndOverwrites) {
     EXPECT_FALSE(ReplaceFileContents(dir.File("no/dir/f"), "x"));
 }
 
+// A file that opens but fails its read (as /proc files of a process that just ended do)
+// is unreadable, not the end of the program: this one cannot be sized and its first byte
+// gives EIO.
+TEST(TextFiles, AReadErrorIsNoText) {
+    EXPECT_FALSE(ReadFileBytes("/proc/self/mem").has_value());
+}
+
 } // namespace
 } // namespace hvx
