@@ -28,6 +28,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "TestPorts.h"
+
 namespace hvx::test {
 
 class TempInstallDir {
@@ -145,22 +147,11 @@ public:
         return !ec;
     }
 
-    // A TCP port nobody listens on right now (the kernel's choice), other than `avoid`.
+    // A TCP port nobody uses right now and no other test will be given (TestPorts.h),
+    // other than `avoid`.
     static int FreePort(int avoid = 0) {
         for (int attempt = 0; attempt < 20; ++attempt) {
-            int fd = socket(AF_INET, SOCK_STREAM, 0);
-            if (fd < 0)
-                return 0;
-            sockaddr_in addr{};
-            addr.sin_family = AF_INET;
-            addr.sin_addr.s_addr = htonl(INADDR_ANY);
-            addr.sin_port = 0;
-            socklen_t len = sizeof addr;
-            int port = 0;
-            if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-                getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-                port = ntohs(addr.sin_port);
-            close(fd);
+            const int port = ReserveFreePort();
             if (port != 0 && port != avoid)
                 return port;
         }

@@ -25,9 +25,8 @@ export DEBIAN_FRONTEND=noninteractive
 USER_NAME="hvxpkg$$"
 T=$(mktemp -d /tmp/halvex-package.XXXXXX)
 chmod 755 "$T"
-WEB_PORT=$(hvx_free_port)
-DB_PORT=$(hvx_free_port)
-while [ "$DB_PORT" = "$WEB_PORT" ]; do DB_PORT=$(hvx_free_port); done
+hvx_free_port WEB_PORT
+hvx_free_port DB_PORT
 
 user_pids() { [ -n "${USER_UID:-}" ] && ps -o pid= -u "$USER_UID" 2>/dev/null | tr -d ' '; }
 cleanup() {

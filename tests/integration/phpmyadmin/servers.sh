@@ -26,8 +26,34 @@ hvx_skip() {
     echo "SKIP: $*"
     exit 77
 }
+# hvx_free_port VAR: sets VAR to a port that nobody uses now, outside the kernel's range
+# for outgoing connections (a request of a test beside could take such a port first), and
+# reserved for this shell as the C++ tests reserve theirs (tests/support/TestPorts.h): a
+# lock on /tmp/halvex-test-ports/PORT, held on a descriptor of this shell until it ends.
+# Call it in this shell, not in $(...), or the reservation ends at once.
 hvx_free_port() {
-    python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+    local low high port fd attempt lock
+    read -r low high </proc/sys/net/ipv4/ip_local_port_range || { low=32768 high=60999; }
+    mkdir -p /tmp/halvex-test-ports && chmod 1777 /tmp/halvex-test-ports 2>/dev/null
+    for attempt in $(seq 200); do
+        port=$((10000 + (RANDOM * 32768 + RANDOM) % (low - 10000)))
+        python3 -c 'import socket, sys
+for fam, addr in ((socket.AF_INET, "0.0.0.0"), (socket.AF_INET6, "::")):
+    s = socket.socket(fam)
+    if fam == socket.AF_INET6:
+        s.setsockopt(socket.IPPROTO_IPV6, socket.IPV6_V6ONLY, 1)
+    s.bind((addr, int(sys.argv[1])))' "$port" 2>/dev/null || continue
+        lock="/tmp/halvex-test-ports/$port"
+        : 2>/dev/null >>"$lock"
+        exec {fd}<"$lock" 2>/dev/null || { printf -v "$1" %s "$port"; return 0; }
+        if flock -n "$fd"; then
+            printf -v "$1" %s "$port"
+            return 0
+        fi
+        exec {fd}<&-
+    done
+    echo "hvx_free_port: no free port found" >&2
+    return 1
 }
 hvx_wait() { # seconds command...
     local deadline=$((SECONDS + $1))
@@ -49,9 +75,8 @@ hvx_make_install() {
     HVX_ROOT=$(mktemp -d /tmp/halvex-test.XXXXXX)
     chmod 755 "$HVX_ROOT" # run as root, Apache's workers (www-data) pass through
     HVX_DIR="$HVX_ROOT/install dir"
-    WEB_PORT=$(hvx_free_port)
-    DB_PORT=$(hvx_free_port)
-    while [ "$DB_PORT" = "$WEB_PORT" ]; do DB_PORT=$(hvx_free_port); done
+    hvx_free_port WEB_PORT
+    hvx_free_port DB_PORT
     bash "$SRC/scripts/make-install-dir" "$HVX_DIR" --apache-port "$WEB_PORT" \
         --mysql-port "$DB_PORT" --build-dir "$BUILD" --generate \
         --data-cache "$BUILD/test-data-cache" >/dev/null
