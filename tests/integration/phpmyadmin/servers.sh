@@ -45,7 +45,8 @@ for fam, addr in ((socket.AF_INET, "0.0.0.0"), (socket.AF_INET6, "::")):
     s.bind((addr, int(sys.argv[1])))' "$port" 2>/dev/null || continue
         lock="/tmp/halvex-test-ports/$port"
         : 2>/dev/null >>"$lock"
-        exec {fd}<"$lock" 2>/dev/null || { printf -v "$1" %s "$port"; return 0; }
+        # (A redirection on exec itself would stay for the whole shell: hence the braces.)
+        { exec {fd}<"$lock"; } 2>/dev/null || { printf -v "$1" %s "$port"; return 0; }
         if flock -n "$fd"; then
             printf -v "$1" %s "$port"
             return 0
