@@ -82,19 +82,16 @@ pid_t RunningPid(const Setup& s) {
     return static_cast<pid_t>(pid);
 }
 
+// Until the process has ended with all its threads (a zombie whose worker threads are
+// still ending holds its port yet).
 bool WaitGone(pid_t pid, int ms) {
+    PosixProcesses processes;
     for (int waited = 0; waited < ms; waited += 20) {
-        if (kill(pid, 0) != 0 && errno == ESRCH)
-            return true;
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string text;
-        std::getline(stat, text);
-        const auto close = text.rfind(')');
-        if (close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'Z')
+        if (!processes.IsProcessAlive(static_cast<int>(pid)))
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return false;
+    return !processes.IsProcessAlive(static_cast<int>(pid));
 }
 
 // Started by root, Apache must switch to another user for its workers: the owner of the

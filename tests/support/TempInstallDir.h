@@ -220,14 +220,27 @@ public:
         return pids;
     }
 
+    // Ended, but not yet waited for: the main thread is a zombie and no other thread is
+    // left (threads of a killed server that are still ending hold its port).
     static bool IsZombie(long pid) {
         std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
         std::string text;
         if (!std::getline(stat, text))
             return true;
         const auto close = text.rfind(')');
-        return close != std::string::npos && close + 2 < text.size() &&
-               (text[close + 2] == 'Z' || text[close + 2] == 'X');
+        if (close == std::string::npos || close + 2 >= text.size() ||
+            (text[close + 2] != 'Z' && text[close + 2] != 'X'))
+            return false;
+        DIR* tasks = opendir(("/proc/" + std::to_string(pid) + "/task").c_str());
+        if (!tasks)
+            return true;
+        bool others = false;
+        while (dirent* e = readdir(tasks)) {
+            if (e->d_name[0] != '.' && std::strtol(e->d_name, nullptr, 10) != pid)
+                others = true;
+        }
+        closedir(tasks);
+        return !others;
     }
 
     static std::string Quote(const std::string& s) {

@@ -26,6 +26,25 @@ namespace hvx {
 
 namespace {
 
+// True while a thread other than the main one of process `processId` still exists.
+bool OtherThreadsRemain(int processId) {
+    const std::string taskDir = "/proc/" + std::to_string(processId) + "/task";
+    DIR* tasks = opendir(taskDir.c_str());
+    if (!tasks)
+        return false;
+    bool other = false;
+    while (dirent* e = readdir(tasks)) {
+        char* end = nullptr;
+        const long tid = std::strtol(e->d_name, &end, 10);
+        if (tid > 0 && *end == '\0' && tid != processId) {
+            other = true;
+            break;
+        }
+    }
+    closedir(tasks);
+    return other;
+}
+
 unsigned ErrnoToCode(int err) {
     switch (err) {
     case 0:
@@ -390,7 +409,12 @@ bool PosixProcesses::IsProcessAlive(int processId) {
     if (close == std::string::npos || close + 2 >= text.size())
         return true;
     const char state = text[close + 2];
-    return state != 'Z' && state != 'X';
+    if (state != 'Z' && state != 'X')
+        return true;
+    // A zombie main thread is not yet a process that has ended: the other threads of a
+    // killed multi-threaded server (Apache's workers, mariadbd) may still be ending, and
+    // hold its files and its port until the last of them is gone.
+    return OtherThreadsRemain(processId);
 }
 
 bool PosixProcesses::ListProcesses(std::vector<ProcessEntry>& out) {

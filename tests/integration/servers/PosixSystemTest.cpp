@@ -8,6 +8,7 @@
 #include "platform/posix/PosixShell.h"
 
 #include "SkipReason.h"
+#include "WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +20,12 @@
 #include <filesystem>
 #include <fstream>
 #include <netinet/in.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -124,6 +128,47 @@ TEST_F(PosixSystemTest, AnEndedChildCountsAsGoneAtOnce) {
     EXPECT_NE(kill(info.processId, 0), 0) << "reaped, not left a zombie";
     EXPECT_FALSE(processes.IsProcessAlive(0));
     EXPECT_FALSE(processes.IsProcessAlive(-1));
+}
+
+// The state letter of a process in /proc ('Z' for a zombie main thread), 0 when gone.
+char ProcessState(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    const auto close = text.rfind(')');
+    return close != std::string::npos && close + 2 < text.size() ? text[close + 2] : 0;
+}
+
+// A killed multi-threaded server shows a zombie main thread while its other threads are
+// still ending and holding its port. That is still a live process; once the last thread
+// is gone, the unreaped zombie is not. (A main thread that ends on its own shows the first
+// state for as long as the test needs.)
+TEST_F(PosixSystemTest, AZombieMainThreadIsAliveUntilItsLastThreadHasEnded) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        pthread_t worker;
+        pthread_create(
+            &worker, nullptr,
+            [](void*) -> void* {
+                for (;;)
+                    pause();
+            },
+            nullptr);
+        syscall(SYS_exit, 0); // ends this thread only, without unwinding into the test
+    }
+    started.push_back(child);
+    ASSERT_TRUE(test::WaitFor([&] { return ProcessState(child) == 'Z'; },
+                              std::chrono::seconds(10)));
+    EXPECT_TRUE(processes.IsProcessAlive(child)) << "its worker thread still runs";
+
+    ASSERT_EQ(kill(child, SIGKILL), 0);
+    EXPECT_TRUE(test::WaitFor([&] { return !processes.IsProcessAlive(child); },
+                              std::chrono::seconds(10)));
+    EXPECT_EQ(ProcessState(child), 'Z') << "not yet waited for";
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, 0), child);
+    started.clear();
 }
 
 TEST_F(PosixSystemTest, FindProcessByNameFindsARealProcessIgnoringCase) {

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
@@ -76,6 +77,22 @@ std::string Census(const std::string& dir) {
     for (const auto& [name, n] : count)
         out += name + " x" + std::to_string(n) + " ";
     return out.empty() ? "none" : out;
+}
+
+// Who listens on a port: pid, name, state and command line, for a failure message.
+std::string Holder(PosixHostNetwork& network, int port) {
+    const PortOwner owner = network.FindPortOwner(port);
+    if (owner.processId == 0)
+        return "nobody found";
+    const std::string base = "/proc/" + std::to_string(owner.processId);
+    std::ifstream stat(base + "/stat");
+    std::string state;
+    std::getline(stat, state);
+    std::ifstream cmd(base + "/cmdline", std::ios::binary);
+    std::string args;
+    std::getline(cmd, args, '\n');
+    std::replace(args.begin(), args.end(), '\0', ' ');
+    return std::to_string(owner.processId) + " " + owner.name + " [" + state + "] " + args;
 }
 
 int CountMariadbd(const std::string& dir) {
@@ -247,7 +264,9 @@ TEST_F(ServerRecoveryTest, ApacheKilledLeavesNothingAndStartsAgain) {
                 EXPECT_EQ(code, 0);
             }
             EXPECT_TRUE(NothingLeft(inst.Dir())) << Census(inst.Dir());
-            EXPECT_EQ(network.ProbePort(inst.ApachePort()), PortStatus::Free);
+            EXPECT_EQ(network.ProbePort(inst.ApachePort()), PortStatus::Free)
+                << "shutdown said " << code << ", leftovers " << leftovers << "; held by "
+                << Holder(network, inst.ApachePort());
         }
         // The next Start ends what is left of this install's Apache and serves.
         const PortOwner holder = network.FindPortOwner(inst.ApachePort());
