@@ -12,6 +12,7 @@
 // is a lock on /tmp/halvex-test-ports/PORT, held until this process ends (a crashed test
 // leaves no stale reservation).
 
+#include <cerrno>
 #include <fcntl.h>
 #include <fstream>
 #include <mutex>
@@ -57,7 +58,8 @@ inline bool PortUnused(int port) {
             a.sin6_family = AF_INET6;
             a.sin6_port = htons(static_cast<uint16_t>(port));
             a.sin6_addr = in6addr_any;
-            ok = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+            ok = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 ||
+                 errno == EADDRNOTAVAIL; // IPv6 switched off: only IPv4 decides
         }
         close(fd);
         return ok;

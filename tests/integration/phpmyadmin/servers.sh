@@ -37,12 +37,16 @@ hvx_free_port() {
     mkdir -p /tmp/halvex-test-ports && chmod 1777 /tmp/halvex-test-ports 2>/dev/null
     for attempt in $(seq 200); do
         port=$((10000 + (RANDOM * 32768 + RANDOM) % (low - 10000)))
-        python3 -c 'import socket, sys
-for fam, addr in ((socket.AF_INET, "0.0.0.0"), (socket.AF_INET6, "::")):
-    s = socket.socket(fam)
-    if fam == socket.AF_INET6:
-        s.setsockopt(socket.IPPROTO_IPV6, socket.IPV6_V6ONLY, 1)
-    s.bind((addr, int(sys.argv[1])))' "$port" 2>/dev/null || continue
+        python3 -c 'import errno, socket, sys
+port = int(sys.argv[1])
+socket.socket(socket.AF_INET).bind(("0.0.0.0", port))
+try:
+    s = socket.socket(socket.AF_INET6)
+    s.setsockopt(socket.IPPROTO_IPV6, socket.IPV6_V6ONLY, 1)
+    s.bind(("::", port))
+except OSError as e:  # without IPv6 only IPv4 decides
+    if e.errno not in (errno.EAFNOSUPPORT, errno.EADDRNOTAVAIL):
+        raise' "$port" 2>/dev/null || continue
         lock="/tmp/halvex-test-ports/$port"
         : 2>/dev/null >>"$lock"
         # (A redirection on exec itself would stay for the whole shell: hence the braces.)
