@@ -141,7 +141,9 @@ TEST_F(ServersTest, ApacheServesStaticAndPhpPagesAndStops) {
     ASSERT_TRUE(PollUntil([&] { return apache.GetState() == Stopped; }, 5000));
     EXPECT_EQ(apache.GetProcessInfo().processId, 0);
     EXPECT_EQ(network.ProbePort(inst.ApachePort()), PortStatus::Free);
-    EXPECT_TRUE(TempInstallDir::ProcessesUsing(inst.Dir()).empty());
+    // The shutdown command itself may still be on its way out.
+    EXPECT_TRUE(
+        PollUntil([&] { return TempInstallDir::ProcessesUsing(inst.Dir()).empty(); }, 5000));
 }
 
 TEST_F(ServersTest, ApacheEndedFromOutsideIsReportedOnceUnlessARestartIsPending) {
