@@ -19,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <iostream>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -357,9 +358,17 @@ TEST_F(MonitorEndToEnd, StartFromTheWindowPagesFromTheTrayMysqlAndExit) {
     // on the icon brings it back.
     ClickControl(*window, 182, 161, 50, 16);
     EXPECT_TRUE(WaitFor([&] { return !IsViewable(window->id); }, 10s)) << "not hidden";
-    Xdotool("mousemove " + std::to_string(icon->x + icon->width / 2) + " " +
-            std::to_string(icon->y + icon->height / 4) + " click --repeat 2 --delay 80 1");
-    ASSERT_TRUE(WaitFor([&] { return IsViewable(window->id); }, 10s)) << "not shown again";
+    // On a loaded machine the two clicks may reach the program further apart than a double
+    // click allows (two single clicks, which do nothing): then the gesture is given again.
+    bool shown = false;
+    for (int attempt = 1; attempt <= 3 && !shown; ++attempt) {
+        Xdotool("mousemove " + std::to_string(icon->x + icon->width / 2) + " " +
+                std::to_string(icon->y + icon->height / 4) + " click --repeat 2 --delay 80 1");
+        shown = WaitFor([&] { return IsViewable(window->id); }, 5s);
+        if (shown && attempt > 1)
+            std::cout << "[ figures ] the double click took " << attempt << " attempts\n";
+    }
+    ASSERT_TRUE(shown) << "not shown again";
     ASSERT_TRUE(WaitFor([&] { return (window = MainWindow()).has_value(); }, 10s));
 
     // "My HomePage" from the tray menu opens the local home page on Apache's port.
