@@ -27,19 +27,6 @@ bool IsReadableFile(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), R_OK) == 0;
 }
 
-std::string ParentDir(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
-}
-
-std::string Basename(const std::string& path) {
-    return path.substr(path.rfind('/') + 1);
-}
-
 void AddSystemProgramFolders() {
     const char* current = std::getenv("PATH");
     std::string path = current ? current : "/usr/local/bin:/usr/bin:/bin";

@@ -1,17 +1,20 @@
 #pragma once
 
+#include "core/common/PathParts.h"
+
 #include <map>
 #include <string>
 #include <vector>
 
 namespace hvx::adapter {
 
+using hvx::Basename;
+using hvx::ParentDir;
+
 // The folder of the running program, without a final slash.
 std::string SelfDir();
 bool IsRoot();
 bool IsReadableFile(const std::string& path);
-std::string ParentDir(const std::string& path);
-std::string Basename(const std::string& path);
 
 // Debian keeps apache2 and mariadbd in /usr/sbin, which a normal user's PATH lacks: adds
 // /usr/sbin and /sbin to PATH (this process and what it starts) where they are missing.

@@ -1,5 +1,7 @@
 #include "platform/posix/PosixFileReplacer.h"
 
+#include "core/common/PathParts.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -49,20 +51,6 @@ private:
     int m_fd;
 };
 
-std::string DirectoryOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // Follows symbolic links at the end of `path` (a link to a link, relative or absolute) to the
 // file that is really to be written; that file need not exist yet.
 bool ResolveLinks(std::string path, std::string& resolved, std::string& error) {
@@ -80,7 +68,7 @@ bool ResolveLinks(std::string path, std::string& resolved, std::string& error) {
         }
         target.resize(static_cast<std::size_t>(n));
         if (target.empty() || target.front() != '/')
-            target = DirectoryOf(path) + "/" + target;
+            target = ParentDir(path) + "/" + target;
         path = target;
     }
     error = path + ": " + Reason(ELOOP);
@@ -179,12 +167,12 @@ bool PosixFileReplacer::Update(const std::string& path, const Change& change,
     std::string target;
     if (!ResolveLinks(path, target, error))
         return false;
-    const std::string fileName = NameOf(target);
+    const std::string fileName = Basename(target);
     if (fileName.empty() || fileName == "." || fileName == "..") {
         error = path + ": not a file name";
         return false;
     }
-    const std::string folder = DirectoryOf(target);
+    const std::string folder = ParentDir(target);
 
     // The lock sits on the folder, which stays the same object while files in it are
     // replaced, and exists before the file does.
