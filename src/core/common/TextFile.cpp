@@ -55,6 +55,11 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes,
         error);
 }
 
+std::string_view SkipIndent(std::string_view line) {
+    const std::size_t start = line.find_first_not_of(" \t");
+    return start == std::string_view::npos ? std::string_view{} : line.substr(start);
+}
+
 std::vector<std::string> SplitTextLines(std::string_view text) {
     std::vector<std::string> lines;
     std::size_t start = 0;

@@ -32,6 +32,9 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes,
 // an extra empty line.
 std::vector<std::string> SplitTextLines(std::string_view text);
 
+// The line without its leading blanks and tabs (empty when there is nothing else).
+std::string_view SkipIndent(std::string_view line);
+
 // Joins lines as a writer "in text mode" does on this platform: every line, the last
 // one included, ends with LF.
 std::string JoinTextLines(const std::vector<std::string>& lines);

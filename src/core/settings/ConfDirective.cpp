@@ -6,11 +6,6 @@ namespace hvx {
 
 namespace {
 
-std::string_view SkipIndent(std::string_view line) {
-    const std::size_t start = line.find_first_not_of(" \t");
-    return start == std::string_view::npos ? std::string_view{} : line.substr(start);
-}
-
 bool HoldsKey(std::string_view line, std::string_view key) {
     const std::string_view body = SkipIndent(line);
     if (key.empty() || body.size() < key.size() || body.compare(0, key.size(), key) != 0)

@@ -11,11 +11,6 @@ namespace hvx {
 
 namespace {
 
-std::string_view SkipIndent(std::string_view line) {
-    const std::size_t start = line.find_first_not_of(" \t");
-    return start == std::string_view::npos ? std::string_view{} : line.substr(start);
-}
-
 bool StartsWith(std::string_view s, std::string_view prefix) {
     return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
 }
