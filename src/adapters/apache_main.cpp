@@ -20,6 +20,7 @@
 #include "platform/posix/PosixServiceManager.h"
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -28,6 +29,7 @@
 #include <iostream>
 #include <pwd.h>
 #include <set>
+#include <stdlib.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -126,6 +128,21 @@ void AddUserDefines(const Setup& s, std::vector<std::string>& argv) {
                              "Define HALVEX_GROUP " + (groupName.empty() ? user : groupName)});
 }
 
+// PHP's program for FastCGI: mod_fcgid splits the program's path at blanks, so it is
+// handed the real file behind Server/PHP4/cgi-bin/php-cgi (Debian's php-cgi8.2) by name.
+// Without such a file, or with a blank in its real path, the configuration keeps PHP as
+// a CGI program.
+void AddPhpDefine(const Setup& s, std::vector<std::string>& argv) {
+    const std::string link = ParentDir(s.baseDir) + "/PHP4/cgi-bin/php-cgi";
+    char real[PATH_MAX];
+    if (!realpath(link.c_str(), real) || access(real, X_OK) != 0)
+        return;
+    const std::string program = real;
+    if (program.find_first_of(" \t\n\"'") != std::string::npos)
+        return;
+    argv.insert(argv.end(), {"-C", "Define HALVEX_PHP_CGI " + program});
+}
+
 // apache2 with the install's configuration and the port of its Port line; false (with a
 // note) when the configuration is missing or its port is unusable.
 bool BaseCommand(const Setup& s, std::vector<std::string>& argv) {
@@ -143,6 +160,7 @@ bool BaseCommand(const Setup& s, std::vector<std::string>& argv) {
         argv.insert(argv.end(), {"-C", "Define HALVEX_PORT " + std::to_string(port)});
     }
     AddUserDefines(s, argv);
+    AddPhpDefine(s, argv);
     return true;
 }
 
@@ -266,17 +284,19 @@ int Start(const Setup& s) {
     // server of this install; Apache would take a zombie of that number for one and
     // refuse to start ("already running").
     ::unlink(PidFilePath(s).c_str());
-    // Apache tells configuration errors only on stderr, which nobody reads when the
-    // monitor starts it: test first and put the verdict into the log.
+    // One parse: Apache reads its configuration once, and a broken one ends it at once
+    // with its reasons on stderr, which goes to the log. Only then is the syntax test
+    // run, to say in our words why it did not start.
     std::vector<std::string> test = argv;
     test.push_back("-t");
-    const CommandRun run = RunCommand(test, 30000);
-    if (run.exitCode != 0) {
-        Note(kWho, "not started, the configuration has errors:\n" + run.output);
-        return 1;
-    }
     argv.push_back("-DFOREGROUND");
-    return RunWatched(argv, s.baseDir + "/logs/error.log");
+    const int code = RunWatched(argv, s.baseDir + "/logs/error.log");
+    if (code != 0 && code < 128) {
+        const CommandRun run = RunCommand(test, 30000);
+        if (run.exitCode != 0)
+            Note(kWho, "not started, the configuration has errors:\n" + run.output);
+    }
+    return code;
 }
 
 // The processes of this install's Apache: its main process (none when it died) and the
