@@ -95,12 +95,13 @@ void CUpdaterController::Start() {
             m_view.SetStatusText(kAnotherUpdaterText); // that one brings the monitor back
         } else {
             m_view.SetStatusText("Update refused: " + reason + ".");
-            m_processes.WinExec(MonitorCommandLine(), true);
+            RestartMonitorOnce();
         }
         m_state = State::Finishing;
         m_timers.SetTimer(kEndTimer, kEndDelayMs, [this] { OnEndTimer(); });
         return;
     }
+    m_bLocked = true;
     RemoveStalePartialFiles(m_strInstallDir);
     m_state = State::Waiting;
     m_timers.SetTimer(kCheckTimer, kCheckDelayMs, [this] { OnCheckTimer(); });
@@ -111,7 +112,16 @@ void CUpdaterController::Cancel() {
     m_state = State::Ended;
     m_timers.KillTimer(kCheckTimer);
     m_timers.KillTimer(kEndTimer);
+    // The update is given up, not the servers: unless a new program or the monitor has
+    // already taken over (or another updater works here), the monitor comes back.
+    if (m_bLocked)
+        RestartMonitorOnce();
     m_view.Quit();
+}
+
+void CUpdaterController::RestartMonitorOnce() {
+    if (!m_bHandedOver.exchange(true))
+        m_processes.WinExec(MonitorCommandLine(), true);
 }
 
 void CUpdaterController::OnCheckTimer() {
@@ -165,7 +175,7 @@ void CUpdaterController::CheckForUpdate() {
     m_state = State::Restarting;
     m_view.SetStatusText("Update completed.");
     // The ".exe" of the command line resolves to the Linux program beside it.
-    m_processes.WinExec(MonitorCommandLine(), true);
+    RestartMonitorOnce();
     m_timers.SetTimer(kEndTimer, kEndDelayMs, [this] { OnEndTimer(); });
 }
 
@@ -206,7 +216,7 @@ void CUpdaterController::DownloadWorker() {
         return;
     // Nothing took over from the monitor: bring it back, as when the releases are equal.
     if (!programStarted)
-        m_processes.WinExec(MonitorCommandLine(), true);
+        RestartMonitorOnce();
     StartEndTimerFromWorker();
 }
 
@@ -377,9 +387,10 @@ bool CUpdaterController::Install(const std::vector<Verified>& verified) {
         if (kind == UpdateFileKind::Program) {
             const unsigned result =
                 m_processes.WinExec(DownloadedFileCommandLine(v->target, m_strInstallDir), true);
-            if (result > 31)
+            if (result > 31) {
                 programStarted = true;
-            else
+                m_bHandedOver = true;
+            } else
                 m_view.SetStatusText("Cannot start \"" + v->name + "\" (error " +
                                      std::to_string(result) + ").");
         } else if (m_opener.HasDisplay()) {

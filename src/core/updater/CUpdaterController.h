@@ -76,7 +76,8 @@ public:
     // (5 s).
     void Start();
     // The Cancel button: ends the program at once, in any state; a running download stops and
-    // leaves nothing in place of the file it was replacing.
+    // leaves nothing in place of the file it was replacing. Unless a downloaded program or the
+    // monitor was already started, the monitor is started again.
     void Cancel();
 
     void CheckForUpdate();
@@ -106,6 +107,8 @@ private:
     void OnCheckTimer();
     void OnEndTimer();
     void StartEndTimerFromWorker();
+    // Starts the monitor, unless it or a downloaded program has been started already.
+    void RestartMonitorOnce();
     // Empty when the list carries the trusted signature, else the refusal to show.
     std::string CheckListSignature(const std::string& list);
     // Returns whether a downloaded program was started.
@@ -129,6 +132,8 @@ private:
     std::string m_strLocalVersion;
     std::atomic<State> m_state{State::Waiting};
     std::atomic<bool> m_cancel{false};
+    bool m_bLocked = false;                   // this updater holds the lock (user-interface thread)
+    std::atomic<bool> m_bHandedOver{false};   // the monitor or a downloaded program was started
     std::unique_ptr<WorkerLauncher> m_worker; // last: joined first
 };
 

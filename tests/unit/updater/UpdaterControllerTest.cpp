@@ -23,10 +23,13 @@ using State = CUpdaterController::State;
 
 class UpdaterControllerTest : public ::testing::Test {
 protected:
+    // A controller with an updater's lock of its own, as each program run has; the one made
+    // before must be gone.
     std::unique_ptr<CUpdaterController> Make(bool threadWorks = true) {
+        lock = std::make_unique<PosixUpdaterLock>();
         return std::make_unique<CUpdaterController>(
             dir.Path(), ServiceAddresses(), transport, downloader, verifier, hasher, processes,
-            opener, lock, timers, view, std::make_unique<test::InlineWorkerLauncher>(threadWorks));
+            opener, *lock, timers, view, std::make_unique<test::InlineWorkerLauncher>(threadWorks));
     }
     // The list and its signature, as the next two answers of the server.
     void PushSignedList(const test::UpdateListBuilder& list) {
@@ -48,7 +51,7 @@ protected:
     OpenSslSha256Hasher hasher;
     test::RecordingProcesses processes;
     test::RecordingDesktopOpener opener;
-    PosixUpdaterLock lock;
+    std::unique_ptr<PosixUpdaterLock> lock;
     ManualTimerHost timers;
     test::RecordingUpdaterView view;
 };
@@ -296,6 +299,55 @@ TEST_F(UpdaterControllerTest, StalePartialFilesOfOursAreRemovedAtStart) {
         EXPECT_EQ(test::TempDir::Read(dir.Path() + name), "the user's") << name;
     }
     EXPECT_EQ(c->GetState(), State::Waiting);
+}
+
+// Cancel gives up the update, not the servers: the monitor comes back once, unless it or a
+// downloaded program already runs, or another updater is at work here.
+TEST_F(UpdaterControllerTest, CancelBringsTheMonitorBackOnceUnlessSomethingTookOver) {
+    const std::string monitor = "\"" + dir.Path() + "Halvex5.exe\"";
+    {
+        SCOPED_TRACE("while waiting");
+        auto c = Make();
+        c->Start();
+        c->Cancel();
+        EXPECT_EQ(processes.started, std::vector<std::string>{monitor});
+    }
+    {
+        SCOPED_TRACE("after the monitor was started for equal releases");
+        processes.started.clear();
+        SetLocalVersion("200601230");
+        transport.PushBody("VERSION=200601230");
+        auto c = Make();
+        c->Start();
+        timers.Advance(CUpdaterController::kCheckDelayMs);
+        c->Cancel();
+        EXPECT_EQ(processes.started, std::vector<std::string>{monitor});
+    }
+    {
+        SCOPED_TRACE("after a downloaded program was started");
+        processes.started.clear();
+        transport.PushBody("VERSION=200601231");
+        PushSignedList(test::UpdateListBuilder().File("200601231 a.sh", "#!/bin/sh\n"));
+        downloader.files[FileUrl("a.sh")] = "#!/bin/sh\n";
+        auto c = Make();
+        c->Start();
+        timers.Advance(CUpdaterController::kCheckDelayMs);
+        c->Cancel();
+        EXPECT_EQ(processes.started,
+                  std::vector<std::string>{"\"" + dir.Path() + "a.sh\" \"" + dir.Path() + "\""});
+    }
+    {
+        SCOPED_TRACE("another updater holds the folder");
+        processes.started.clear();
+        lock.reset(); // the last updater has ended
+        PosixUpdaterLock other;
+        std::string reason;
+        ASSERT_EQ(other.TryAcquire(dir.Path(), reason), UpdaterLock::Outcome::Acquired);
+        auto c = Make();
+        c->Start();
+        c->Cancel();
+        EXPECT_TRUE(processes.started.empty());
+    }
 }
 
 TEST(UpdaterCommandLineTest, ArgumentsSurviveTheSplittingRules) {
