@@ -246,7 +246,7 @@ std::string CUpdaterController::CheckListSignature(const std::string& list) {
         return head + "larger than " + std::to_string(kMaxSignatureBytes) + " bytes).";
     std::string reason;
     if (!m_verifier.Verify(list, signature, reason))
-        return "Update refused: the update list's signature is not valid (" + reason + ").";
+        return "Update refused: bad signature on the update list (" + reason + ").";
     return {};
 }
 

@@ -329,10 +329,10 @@ TEST_F(UpdaterServerTest, UnsignedListOrChangedFileUpdatesNothingAndSaysWhy) {
          "Update refused: the update list is not signed (files.ini.sig: HTTP 404)."},
         {"a line added after signing", list.Text() + "200601231 third.sh\n", list.Signature(),
          second,
-         "Update refused: the update list's signature is not valid (the signature does not "
+         "Update refused: bad signature on the update list (the signature does not "
          "match the publisher's key)."},
         {"signed by another key", list.Text(), test::SignWith(otherKey, list.Text()), second,
-         "Update refused: the update list's signature is not valid (the signature does not "
+         "Update refused: bad signature on the update list (the signature does not "
          "match the publisher's key)."},
         {"second file replaced on the server", list.Text(), list.Signature(),
          MarkerScript("evil!!"),

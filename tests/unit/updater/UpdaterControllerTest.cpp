@@ -171,13 +171,13 @@ TEST_F(UpdaterControllerTest, ListOrFileThatIsNotThePublishersUpdatesNothing) {
         {"unsigned", signedList.Text(), std::nullopt, good,
          "Update refused: the update list is not signed (files.ini.sig: not received)."},
         {"signature of another text", signedList.Text(), flipped, good,
-         "Update refused: the update list's signature is not valid (the signature does not "
+         "Update refused: bad signature on the update list (the signature does not "
          "match the publisher's key)."},
         {"list changed after signing", otherKeyList, signedList.Signature(), good,
-         "Update refused: the update list's signature is not valid (the signature does not "
+         "Update refused: bad signature on the update list (the signature does not "
          "match the publisher's key)."},
         {"signature of the wrong length", signedList.Text(), std::string(63, 's'), good,
-         "Update refused: the update list's signature is not valid (the signature has 63 "
+         "Update refused: bad signature on the update list (the signature has 63 "
          "bytes instead of 64)."},
         {"file differs", signedList.Text(), signedList.Signature(), evil,
          "Update refused: \"b.sh\" does not match the SHA-256 the update list gives for it; "
