@@ -344,7 +344,7 @@ bool CUpdaterController::FetchFile(const std::string& name, const std::string& t
     if (result.code != 0) {
         fs::remove(temporary, ignored);
         m_view.SetStatusText(FailureText(result.code, result.text));
-        return true; // as before: the pass goes on with the next line
+        return true; // a failed download: the pass goes on with the next line
     }
     std::string actual, error;
     if (!m_hasher.Sha256(temporary, actual, error)) {
@@ -390,9 +390,10 @@ bool CUpdaterController::Install(const std::vector<Verified>& verified) {
             if (result > 31) {
                 programStarted = true;
                 m_bHandedOver = true;
-            } else
+            } else {
                 m_view.SetStatusText("Cannot start \"" + v->name + "\" (error " +
                                      std::to_string(result) + ").");
+            }
         } else if (m_opener.HasDisplay()) {
             std::string reason;
             if (!m_opener.Open(v->target, reason))
