@@ -24,6 +24,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -115,7 +116,8 @@ std::string WhyNotStart(const std::string& defaultsFile, IniSections& ini) {
 }
 
 // A folder in /tmp for the socket that only the server's account can write: the first of
-// a few names, derived from the configuration, that is free or already the account's own.
+// a few names, derived from the configuration, that is free or already the account's own;
+// when another user has taken them all, one of a random name.
 std::string PrivateSocketFolder(const std::string& defaultsFile, const Account& account,
                                 std::string& error) {
     std::uint64_t hash = 14695981039346656037ull; // FNV-1a: the same name on every start
@@ -131,6 +133,11 @@ std::string PrivateSocketFolder(const std::string& defaultsFile, const Account& 
             return folder;
         error = why;
     }
+    // Every such name taken by someone else: a name nobody can guess, made here.
+    std::string random = base.str() + ".XXXXXX";
+    if (::mkdtemp(random.data()) != nullptr &&
+        EnsurePrivateFolder(random, account.uid, account.gid, true, error))
+        return random;
     return {};
 }
 

@@ -137,4 +137,21 @@ hvx_check "the killed server left its socket" test -S "$SOCK2"
 start_mysqld $OTHER || hvx_fail "a stale socket kept MariaDB from starting"
 hvx_check "the same socket name is used again" test "$(socket_in_note)" = "$SOCK2"
 stop_mysqld
+
+# Every name the server would choose taken by another user: it starts all the same.
+if [ "$FOLDER" != /tmp ]; then
+    rm -rf "$FOLDER" "$FOLDER2"
+    for n in "" .1 .2 .3 .4 .5 .6 .7 .8 .9; do
+        $THIRD mkdir -m 0777 "$FOLDER$n"
+        SOCKET_FOLDERS+=("$FOLDER$n")
+    done
+    : >"$HVX_ROOT/mysqld.out"
+    start_mysqld $OTHER || hvx_fail "another user's folders under every expected name kept MariaDB from starting"
+    SOCK2=$(socket_in_note)
+    FOLDER2=$(dirname "$SOCK2")
+    SOCKET_FOLDERS+=("$FOLDER2")
+    hvx_check "a socket of a name of its own exists ($SOCK2)" test -S "$SOCK2"
+    hvx_check "its folder is the server's alone (got $(stat -c '%u %a' "$FOLDER2"))" test "$(stat -c '%u %a' "$FOLDER2")" = "65534 700"
+    stop_mysqld
+fi
 exit "$HVX_FAILED"
