@@ -60,8 +60,12 @@ process_user() { ps -o user= -p "$1" | tr -d ' '; }
 
 echo "== 1. started by root, over 127.0.0.1 as uid 65534 with the default password"
 hvx_make_install || { echo "make-install-dir failed" >&2; exit 1; }
-# An install directory of an earlier build: its data directory belongs to root.
+# An install directory of an earlier build: its data directory belongs to root, and its
+# my.cnf names no file folder and puts temporary files into PHP's phptemp.
 chown -R root:root "$HVX_DIR/Server/MySQL/data"
+sed -i -e '/^secure-file-priv=/d' -e 's|^tmpdir=.*|tmpdir="'"$HVX_DIR"'/phptemp"|' "$HVX_DIR/Server/MySQL/my.cnf"
+rmdir "$HVX_DIR/Server/MySQL/files" "$HVX_DIR/Server/MySQL/tmp"
+grep -q "^tmpdir=.*phptemp" "$HVX_DIR/Server/MySQL/my.cnf" || hvx_fail "the test could not make an earlier build's my.cnf"
 start_mysqld || hvx_fail "MariaDB did not start from a data directory of root's"
 PID=$(server_pid)
 hvx_check "mariadbd runs as mysql (got $(process_user "$PID"))" test "$(process_user "$PID")" = mysql
@@ -80,6 +84,9 @@ FILES="$HVX_DIR/Server/MySQL/files"
 R=$(sql_as_other "SELECT @@secure_file_priv")
 hvx_check "secure_file_priv is $FILES (got: $R)" test "${R%/}" = "$FILES"
 hvx_check "the file folder is mysql's alone (got $(stat -c '%U %a' "$FILES"))" test "$(stat -c '%U %a' "$FILES")" = "mysql 700"
+R=$(sql_as_other "SELECT @@tmpdir")
+hvx_check "temporary files go to a folder of the server's own (got: $R)" test "${R%/}" = "$HVX_DIR/Server/MySQL/tmp"
+hvx_check "which is mysql's alone (got $(stat -c '%U %a' "$HVX_DIR/Server/MySQL/tmp"))" test "$(stat -c '%U %a' "$HVX_DIR/Server/MySQL/tmp")" = "mysql 700"
 R=$(sql_as_other "SELECT 'ok' INTO OUTFILE '$FILES/export.txt'")
 hvx_check "INTO OUTFILE into the file folder works (got: $R)" test -f "$FILES/export.txt"
 stop_mysqld
