@@ -53,4 +53,12 @@ if [ "$(id -u)" = 0 ]; then
     hvx_check "scripts/run as uid 65534: no HOME error (got: $out)" bash -c '! grep -qi "parameter not set\|unbound variable" <<<"$1"' _ "$out"
     hvx_check "scripts/run as uid 65534: uses $expected (got: $out)" grep -qF "$expected" <<<"$out"
 fi
+# The launcher makes a first install directory with scripts/make-install-dir, HOME unset
+# as well.
+if out=$(env -u HOME PATH=/usr/bin:/bin:/usr/sbin:/sbin bash "$SRC/scripts/make-install-dir" \
+    "$T/made" --build-dir "$BUILD" --data-cache "$BUILD/test-data-cache" 2>&1); then
+    hvx_check "make-install-dir without HOME made the directory" test -d "$T/made/Server/MySQL/data/mysql"
+else
+    hvx_fail "make-install-dir without HOME failed: $out"
+fi
 exit "$HVX_FAILED"
