@@ -164,7 +164,8 @@ bool PrepareFolders(const Account& account, const std::string& installDir, std::
             path->clear();
     }
     if (IsRoot() && !dataDir.empty()) {
-        const std::string closed = FolderClosedTo(dataDir, account);
+        // The data directory itself is given to the account below.
+        const std::string closed = FolderClosedTo(ParentDir(dataDir), account);
         if (!closed.empty()) {
             Note(kWho, "not started: the server runs as " + account.name +
                            ", who cannot pass the folder " + closed +

@@ -20,8 +20,8 @@ BUILD=$2
 command -v mariadb >/dev/null || hvx_skip "the MariaDB client (mariadb) is not installed"
 id mysql >/dev/null 2>&1 || hvx_skip "there is no account mysql (package mariadb-server)"
 
-OTHER="setpriv --reuid=65534 --regid=65534 --clear-groups"
-THIRD="setpriv --reuid=65533 --regid=65533 --clear-groups" # yet another user
+OTHER=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+THIRD=(setpriv --reuid=65533 --regid=65533 --clear-groups) # yet another user
 SOCKET_FOLDERS=()
 cleanup_all() {
     hvx_cleanup
@@ -34,7 +34,7 @@ trap cleanup_all EXIT
 
 # The MariaDB client as another user, over TCP with the well-known root password.
 sql_as_other() { # statement
-    $OTHER env -i PATH=/usr/bin:/bin HOME=/nonexistent mariadb --no-defaults --protocol=TCP \
+    "${OTHER[@]}" env -i PATH=/usr/bin:/bin HOME=/nonexistent mariadb --no-defaults --protocol=TCP \
         -h 127.0.0.1 -P "$DB_PORT" -uroot -ptamborel -N -B -e "$1" 2>&1
 }
 server_pid() { cat "$HVX_DIR/Server/MySQL/data/mysqld.pid" 2>/dev/null; }
@@ -74,10 +74,12 @@ hvx_check "the other user signs in (got: $(sql_as_other 'SELECT 1'))" test "$(sq
 OUT=/tmp/halvex-outfile-$$
 rm -f "$OUT"
 R=$(sql_as_other "SELECT 'x' INTO OUTFILE '$OUT'")
-hvx_check "INTO OUTFILE '$OUT' is refused (got: $R)" bash -c "[ ! -e '$OUT' ] && grep -q ERROR <<<\"\$1\"" _ "$R"
+# Refused by the server (errors 1xxx), not by a failed connection (2xxx).
+hvx_check "INTO OUTFILE '$OUT' is refused (got: $R)" bash -c "[ ! -e '$OUT' ] && grep -q 'ERROR 1' <<<\"\$1\"" _ "$R"
 rm -f "$OUT"
 R=$(sql_as_other "SELECT 'x' INTO OUTFILE '$HVX_DIR/htdocs/x.php'")
-hvx_check "INTO OUTFILE into the served pages is refused (got: $R)" test ! -e "$HVX_DIR/htdocs/x.php"
+hvx_check "INTO OUTFILE into the served pages is refused (got: $R)" \
+    bash -c "[ ! -e \"\$2\" ] && grep -q 'ERROR 1' <<<\"\$1\"" _ "$R" "$HVX_DIR/htdocs/x.php"
 R=$(sql_as_other "SELECT LOAD_FILE('/etc/passwd') IS NULL")
 hvx_check "LOAD_FILE('/etc/passwd') is NULL (got: $R)" test "$R" = 1
 FILES="$HVX_DIR/Server/MySQL/files"
@@ -110,7 +112,7 @@ bash "$SRC/scripts/make-install-dir" "$HVX_DIR" --apache-port "$WEB_PORT" --mysq
     --build-dir "$BUILD" --generate --data-cache "$BUILD/test-data-cache" >/dev/null || exit 1
 chown -R 65534:65534 "$HVX_ROOT"
 socket_in_note() { sed -n 's/.*socket path too long for the system; using //p' "$HVX_ROOT/mysqld.out" | tail -n 1; }
-start_mysqld $OTHER || hvx_fail "MariaDB of the deep install did not start"
+start_mysqld "${OTHER[@]}" || hvx_fail "MariaDB of the deep install did not start"
 SOCK=$(socket_in_note)
 FOLDER=$(dirname "$SOCK")
 SOCKET_FOLDERS+=("$FOLDER")
@@ -123,13 +125,13 @@ stop_mysqld
 # its folder's) first.
 if [ "$FOLDER" = /tmp ]; then
     rm -f "$SOCK"
-    $THIRD touch "$SOCK"
+    "${THIRD[@]}" touch "$SOCK"
 else
     rm -rf "$FOLDER"
-    $THIRD mkdir -m 0777 "$FOLDER"
+    "${THIRD[@]}" mkdir -m 0777 "$FOLDER"
 fi
 : >"$HVX_ROOT/mysqld.out"
-start_mysqld $OTHER || hvx_fail "another user's file at $SOCK kept MariaDB from starting"
+start_mysqld "${OTHER[@]}" || hvx_fail "another user's file at $SOCK kept MariaDB from starting"
 SOCK2=$(socket_in_note)
 FOLDER2=$(dirname "$SOCK2")
 SOCKET_FOLDERS+=("$FOLDER2")
@@ -141,7 +143,7 @@ hvx_check "its folder is the server's alone (got $(stat -c '%u %a' "$FOLDER2"))"
 stop_mysqld KILL
 hvx_check "the killed server left its socket" test -S "$SOCK2"
 : >"$HVX_ROOT/mysqld.out"
-start_mysqld $OTHER || hvx_fail "a stale socket kept MariaDB from starting"
+start_mysqld "${OTHER[@]}" || hvx_fail "a stale socket kept MariaDB from starting"
 hvx_check "the same socket name is used again" test "$(socket_in_note)" = "$SOCK2"
 stop_mysqld
 
@@ -149,11 +151,11 @@ stop_mysqld
 if [ "$FOLDER" != /tmp ]; then
     rm -rf "$FOLDER" "$FOLDER2"
     for n in "" .1 .2 .3 .4 .5 .6 .7 .8 .9; do
-        $THIRD mkdir -m 0777 "$FOLDER$n"
+        "${THIRD[@]}" mkdir -m 0777 "$FOLDER$n"
         SOCKET_FOLDERS+=("$FOLDER$n")
     done
     : >"$HVX_ROOT/mysqld.out"
-    start_mysqld $OTHER || hvx_fail "another user's folders under every expected name kept MariaDB from starting"
+    start_mysqld "${OTHER[@]}" || hvx_fail "another user's folders under every expected name kept MariaDB from starting"
     SOCK2=$(socket_in_note)
     FOLDER2=$(dirname "$SOCK2")
     SOCKET_FOLDERS+=("$FOLDER2")
