@@ -344,6 +344,9 @@ int main(int argc, char** argv) {
     // one in a folder of the server's own in /tmp (clients of this install connect by TCP
     // anyway). A name someone else took first is passed over, never used.
     std::string socket = socketOption.empty() ? Unquote(server["socket"]) : socketOption;
+    // A socket in the install directory or in the folder below is this server's own; one
+    // the configuration puts elsewhere may be another server's.
+    bool ownSocket = InsideInstallDir(socket, installDir);
     if (socketOption.empty() && socket.size() > kSocketPathLimit) {
         std::string error;
         const std::string folder = PrivateSocketFolder(defaultsFile, account, error);
@@ -352,6 +355,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         socket = folder + "/mysql.sock";
+        ownSocket = true;
         Note(kWho, "socket path too long for the system; using " + socket);
         run.push_back("--socket=" + socket);
     }
@@ -367,7 +371,7 @@ int main(int argc, char** argv) {
     // No server of this configuration runs (checked above): a socket left by one that was
     // killed is ours to replace.
     struct stat st {};
-    if (!socket.empty() && ::lstat(socket.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) &&
+    if (ownSocket && ::lstat(socket.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) &&
         (st.st_uid == account.uid || st.st_uid == geteuid()))
         ::unlink(socket.c_str());
     return Exec(run);
