@@ -25,9 +25,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
-#include <grp.h>
 #include <iostream>
-#include <pwd.h>
+#include <optional>
 #include <set>
 #include <stdlib.h>
 #include <sys/prctl.h>
@@ -96,36 +95,47 @@ bool WaitGone(pid_t pid, int ms) {
     return !processes.IsProcessAlive(static_cast<int>(pid));
 }
 
+// The install directory: Server/Apache is two folders below it.
+std::string InstallDirOf(const Setup& s) {
+    return ParentDir(ParentDir(s.baseDir));
+}
+
 // Started by root, Apache must switch to another user for its workers: the owner of the
-// install directory when that is not root, else www-data (or nobody).
+// install directory when that is not root, else www-data (or nobody). Started by a user,
+// the workers run as that user.
+std::optional<Account> WorkerAccount(const Setup& s) {
+    if (!IsRoot())
+        return AccountById(geteuid());
+    if (auto owner = NonRootOwner(InstallDirOf(s)))
+        return owner;
+    for (const char* candidate : {"www-data", "nobody"}) {
+        if (auto account = AccountByName(candidate))
+            return account;
+    }
+    return std::nullopt;
+}
+
 void AddUserDefines(const Setup& s, std::vector<std::string>& argv) {
     if (!IsRoot())
         return;
-    std::string user;
-    std::string groupName;
-    struct stat st {};
-    const std::string installDir = ParentDir(ParentDir(s.baseDir));
-    if (stat(installDir.c_str(), &st) == 0 && st.st_uid != 0) {
-        if (passwd* pw = getpwuid(st.st_uid)) {
-            user = pw->pw_name;
-            if (struct group* gr = getgrgid(pw->pw_gid))
-                groupName = gr->gr_name;
-        }
-    }
-    if (user.empty()) {
-        for (const char* candidate : {"www-data", "nobody"}) {
-            if (passwd* pw = getpwnam(candidate)) {
-                user = pw->pw_name;
-                if (struct group* gr = getgrgid(pw->pw_gid))
-                    groupName = gr->gr_name;
-                break;
-            }
-        }
-    }
-    if (user.empty())
+    const std::optional<Account> worker = WorkerAccount(s);
+    if (!worker)
         return;
-    argv.insert(argv.end(), {"-C", "Define HALVEX_USER " + user, "-C",
-                             "Define HALVEX_GROUP " + (groupName.empty() ? user : groupName)});
+    argv.insert(argv.end(), {"-C", "Define HALVEX_USER " + worker->name, "-C",
+                             "Define HALVEX_GROUP " + worker->group});
+}
+
+// PHP keeps its sessions (and uploads) in phptemp: a folder only the account PHP runs as
+// may enter, so that no other user lists or reads the session ids. A folder of an older
+// install (open to all) is closed here.
+void PrivatePhpTemp(const Setup& s) {
+    const std::optional<Account> worker = WorkerAccount(s);
+    if (!worker)
+        return;
+    std::string error;
+    if (!EnsurePrivateFolder(InstallDirOf(s) + "/phptemp", worker->uid, worker->gid, IsRoot(),
+                             error))
+        Note(kWho, "the PHP sessions folder is not private: " + error);
 }
 
 // PHP's program for FastCGI: mod_fcgid splits the program's path at blanks, so it is
@@ -276,6 +286,7 @@ int Start(const Setup& s) {
     if (!BaseCommand(s, argv))
         return 1;
     ::mkdir((s.baseDir + "/logs").c_str(), 0755);
+    PrivatePhpTemp(s);
     if (pid_t pid = RunningPid(s)) {
         Note(kWho, "already running (pid " + std::to_string(pid) + ")");
         return 1;
