@@ -6,6 +6,8 @@
 #include "core/headless/MonitorChannelName.h"
 #include "core/headless/MonitorClient.h"
 #include "core/headless/MonitorCommandLine.h"
+#include "core/headless/UpdateCommand.h"
+#include "core/net/CVersionCheck.h"
 #include "core/servers/CServerControl.h"
 #include "platform/posix/CurlHttpTransport.h"
 #include "platform/posix/CurrentUser.h"
@@ -75,6 +77,19 @@ int RunClient(const hvx::MonitorCommandLine& commandLine, const QString& runtime
                                           logPath, error);
     });
     return hvx::MonitorClient(host).Run(commandLine);
+}
+
+int RunUpdate(const hvx::MonitorCommandLine& commandLine, const QString& runtimeDir, int argc,
+              char* argv[]) {
+    QCoreApplication app(argc, argv);
+    hvx::PosixProcesses processes;
+    hvx::CurlHttpTransport http;
+    hvx::SingleInstanceChannel channel(runtimeDir, ChannelName());
+    hvx::LocalMonitorClientHost monitor(channel.SocketPath(), nullptr);
+    const std::string installDir = hvx::InstallDirFromProgramPath(hvx::ProgramPath());
+    hvx::InstallUpdateHost host(installDir, http, monitor, processes);
+    return hvx::RunUpdateCommand(commandLine, hvx::CVersionCheck::ReadLocalVersion(installDir),
+                                 host);
 }
 
 int RunHeadless(const hvx::MonitorCommandLine& commandLine, const QString& runtimeDir, int argc,
@@ -187,6 +202,8 @@ int main(int argc, char* argv[]) {
 
     if (commandLine.IsClient())
         return RunClient(commandLine, runtimeDir, argc, argv);
+    if (commandLine.mode == hvx::MonitorRunMode::Update)
+        return RunUpdate(commandLine, runtimeDir, argc, argv);
     if (commandLine.mode == hvx::MonitorRunMode::Headless)
         return RunHeadless(commandLine, runtimeDir, argc, argv);
     return RunWindow(commandLine, runtimeDir, argv[0]);

@@ -88,6 +88,12 @@ void HeadlessMonitorView::CreateNotifiers(const NotifierLook&) {}
 
 void HeadlessMonitorView::PopupNotifier(MonitorNotifier which, const std::string& text, unsigned,
                                         unsigned, unsigned) {
+    // The notice asks a question no one can click here: say which command answers it.
+    if (which == MonitorNotifier::Update) {
+        Print(std::string(NotifierName(which)) + ": ",
+              "a new release was found; 'Halvex5 --update --yes' installs it");
+        return;
+    }
     Print(std::string(NotifierName(which)) + ": ", text);
 }
 

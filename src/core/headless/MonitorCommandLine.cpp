@@ -15,12 +15,13 @@ struct ModeOption {
     bool needsServers;
 };
 
-constexpr std::array<ModeOption, 8> kModeOptions{{
+constexpr std::array<ModeOption, 9> kModeOptions{{
     {"--headless", MonitorRunMode::Headless, false},
     {"--status", MonitorRunMode::Status, false},
     {"--start", MonitorRunMode::Start, true},
     {"--stop", MonitorRunMode::Stop, true},
     {"--restart", MonitorRunMode::Restart, true},
+    {"--update", MonitorRunMode::Update, false},
     {"--help", MonitorRunMode::Help, false},
     {"-h", MonitorRunMode::Help, false},
     {"--version", MonitorRunMode::Version, false},
@@ -124,6 +125,10 @@ MonitorCommandLine ParseMonitorCommandLine(const std::vector<std::string>& args)
             result.noAutoStart = true;
             continue;
         }
+        if (arg == "--yes") {
+            result.yes = true;
+            continue;
+        }
 
         const ToolkitOption* toolkit = nullptr;
         for (const ToolkitOption& t : kToolkitOptions)
@@ -147,6 +152,8 @@ MonitorCommandLine ParseMonitorCommandLine(const std::vector<std::string>& args)
         result.mode != MonitorRunMode::Headless)
         return Invalid("option '--no-autostart' belongs to a monitor: use it alone or with "
                        "'--headless'");
+    if (result.yes && result.mode != MonitorRunMode::Update)
+        return Invalid("option '--yes' goes with '--update'");
     return result;
 }
 
@@ -168,6 +175,11 @@ std::string MonitorUsageText(std::string_view program) {
            "                              Halvex5.log in the install directory)\n"
            "  --stop apache|mysql|all     stop servers\n"
            "  --restart apache|mysql|all  stop and start servers again\n"
+           "  --update                    ask the update server for a new release and say\n"
+           "                              so (exit 0: up to date, 1: a new release exists)\n"
+           "  --update --yes              the same, and when a new release exists, end the\n"
+           "                              monitor and run the updater, as a click on the\n"
+           "                              update notice does\n"
            "  -h, --help                  show this help and exit\n"
            "  --version                   show the version and exit\n"
            "\n"
@@ -176,7 +188,7 @@ std::string MonitorUsageText(std::string_view program) {
            "and print it, with the reason when it was not reached.\n"
            "\n"
            "Exit status: 0 done, 1 the state was not reached, 2 bad command line,\n"
-           "3 no monitor runs.\n";
+           "3 no monitor runs, 4 the update server could not be asked.\n";
 }
 
 std::string MonitorVersionText() {

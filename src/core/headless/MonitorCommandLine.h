@@ -14,6 +14,7 @@ enum class MonitorRunMode {
     Start,    // --start SERVERS
     Stop,     // --stop SERVERS
     Restart,  // --restart SERVERS
+    Update,   // --update [--yes]: check for a new release (and run the updater)
     Help,     // -h, --help
     Version,  // --version
     Invalid,  // a bad command line: `error` says why
@@ -23,10 +24,11 @@ enum class MonitorRunMode {
 enum class ServerTarget { Apache, Mysql, All };
 
 // Exit codes of the command-line modes.
-inline constexpr int kExitDone = 0;       // the state asked for was reached
-inline constexpr int kExitNotReached = 1; // refused, failed or not in time
-inline constexpr int kExitUsage = 2;      // a bad command line
-inline constexpr int kExitNoMonitor = 3;  // no monitor runs for this install directory
+inline constexpr int kExitDone = 0;        // the state asked for was reached
+inline constexpr int kExitNotReached = 1;  // refused, failed or not in time
+inline constexpr int kExitUsage = 2;       // a bad command line
+inline constexpr int kExitNoMonitor = 3;   // no monitor runs for this install directory
+inline constexpr int kExitCheckFailed = 4; // --update: the update server did not answer
 
 struct MonitorCommandLine {
     MonitorRunMode mode = MonitorRunMode::Window;
@@ -35,6 +37,8 @@ struct MonitorCommandLine {
     // --no-autostart: a monitor that starts no server by itself (the command line starts
     // one this way and then starts only the servers it was asked for).
     bool noAutoStart = false;
+    // --yes with --update: run the updater when a new release exists.
+    bool yes = false;
 
     // Arguments meant for the toolkit ("-platform offscreen", "-session ID" from a
     // session manager): kept in their order for the window mode, never interpreted here.

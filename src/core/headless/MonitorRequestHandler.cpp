@@ -62,6 +62,14 @@ MonitorRequestHandler::Reply MonitorRequestHandler::Answer(std::string_view requ
                                                               : MonitorServer::Mysql);
         return {"ok", {}};
     }
+    // "update": the updater starts, then the monitor ends (its servers stop), as after a
+    // click on the update notice; the updater starts the monitor again when it is done.
+    if (request == "update") {
+        std::string error;
+        if (!m_controller.StartUpdater(error))
+            return {"error " + error, {}};
+        return {"ok", [this] { m_controller.Quit(0); }};
+    }
     // "cli N": command N for the command line, which waits for the outcome itself;
     // "N": command N for the user at the desktop (a second start).
     CommandOrigin origin = CommandOrigin::User;

@@ -17,6 +17,7 @@ namespace hvx {
 //   "cli <command id>"  the same for the command line: failures of the servers it
 //                       commands open no box; the status carries them back instead
 //   "hold <server>"     "apache" or "mysql": cancels its pending auto-start: "ok"
+//   "update"            starts the updater and ends the monitor: "ok", or "error REASON"
 //   "status"            the servers' states, addresses and failures: a MonitorStatus line
 // Anything else is answered "error unknown request".
 class MonitorRequestHandler {

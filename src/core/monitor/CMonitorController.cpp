@@ -1216,6 +1216,19 @@ void CMonitorController::OnTrayActivated() {
     OnCommand(command != 0 ? command : kCommandShowMonitor);
 }
 
+bool CMonitorController::StartUpdater(std::string& error) {
+    if (m->shutDown || !m->initialised) {
+        error = "the monitor is not ready";
+        return false;
+    }
+    const std::string command = m->versionCheck->UpdaterCommandLine();
+    if (m->parts.processes.WinExec(command, true) <= 31) {
+        error = "cannot run " + command;
+        return false;
+    }
+    return true;
+}
+
 void CMonitorController::OnNotifierClick() {
     if (!m->shutDown)
         m->OnNotifierClick();

@@ -93,6 +93,10 @@ public:
     // A click on any notifier: starts the updater and quits while an update is announced,
     // else shows the window.
     void OnNotifierClick();
+    // "Halvex5 --update --yes": starts the updater as the notice's click does, announced
+    // or not; true when it runs (the caller then ends the monitor with Quit), false with
+    // the reason in `error` (no box is shown: the command line says it).
+    bool StartUpdater(std::string& error);
 
     // Menus 139 (tray: every item enabled) and 190 (context: the page items only while
     // Apache runs, the console only while MySQL runs), from the current language module.

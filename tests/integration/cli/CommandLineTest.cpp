@@ -4,6 +4,7 @@
 #include "core/headless/MonitorChannelName.h"
 
 #include "ChildProcess.h"
+#include "FakeServer.h"
 #include "TempDir.h"
 #include "TempInstallDir.h"
 #include "WaitFor.h"
@@ -132,12 +133,13 @@ protected:
                "echo 'answer ', mysqli_fetch_row($r)[0];";
     }
 
-    void WriteIni(const std::string& autoStart) {
+    void WriteIni(const std::string& autoStart,
+                  const std::string& updateUrl = "http://127.0.0.1:9") {
         std::ofstream(IniPath(m_inst.Dir()))
             << "[Halvex]\nLANG=LANG_EN\nVERSION=200601230\nAUTO_TRAY=N\n"
             << "AUTO_START_APACHE=" << autoStart << "\nAUTO_START_MYSQL=" << autoStart
             << "\nAUTO_START_UPDATE=N\n"
-            << "UPDATE_URL=http://127.0.0.1:9\nHALVEXNET_URL=http://127.0.0.1:9\n"
+            << "UPDATE_URL=" << updateUrl << "\nHALVEXNET_URL=http://127.0.0.1:9\n"
             << "DNIP_URL=http://127.0.0.1:9\n"
             << "[MYSQL]\nMYSQL_ROOT_PASS=tamborel\n[DDNS]\nDDNS_AUTO_UPDATE=N\n";
     }
@@ -674,6 +676,49 @@ TEST_F(CommandLine, StartFailuresOfTheCommandLineComeBackFromTheWindowedMonitor)
     window.Kill(SIGTERM);
     EXPECT_TRUE(window.Wait(30s).has_value());
     EXPECT_TRUE(WaitFor([&] { return ServerProcesses().empty(); }, 15s));
+}
+
+// --update asks the update server of Halvex5.ini; --update --yes hands over to the updater
+// as a click on the notice does: the monitor ends (its servers stop) and the updater runs.
+TEST_F(CommandLine, UpdateTellsTheReleaseAndYesHandsOverToTheUpdater) {
+    test::FakeServer server;
+    ASSERT_TRUE(server.Ready());
+    WriteIni("N", server.Base());
+    server.Serve("v5/version.ini", "VERSION=200601230\n");
+    const Outcome same = Cli({"--update"});
+    EXPECT_EQ(same.code, 0) << same.out << same.err;
+    EXPECT_TRUE(Contains(same.out, "up to date: release 200601230")) << same.out;
+
+    server.Serve("v5/version.ini", "VERSION=200701010\n");
+    const Outcome newer = Cli({"--update"});
+    EXPECT_EQ(newer.code, 1) << newer.out << newer.err;
+    EXPECT_TRUE(Contains(newer.out, "a new release exists: 200701010")) << newer.out;
+    EXPECT_TRUE(Contains(newer.out, "'Halvex5 --update --yes'")) << newer.out;
+
+    // The updater stands in as a script that notes its start.
+    const std::string marker = m_scratch.File("updater-ran");
+    std::ofstream(m_inst.Path("HVX_Update"), std::ios::trunc)
+        << "#!/bin/sh\necho started > '" << marker << "'\n";
+    ::chmod(m_inst.Path("HVX_Update").c_str(), 0755);
+    StartHeadless();
+    ASSERT_EQ(Cli({"--start", "apache"}).code, 0);
+    const Outcome yes = Cli({"--update", "--yes"});
+    EXPECT_EQ(yes.code, 0) << yes.out << yes.err;
+    EXPECT_TRUE(Contains(yes.out, "the monitor ends")) << yes.out;
+    const auto code = m_monitor->Wait(60s);
+    ASSERT_TRUE(code.has_value()) << "the monitor ends for the updater";
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(marker); }, 10s)) << MonitorOutput();
+    EXPECT_TRUE(WaitFor([&] { return ServerProcesses().empty(); }, 15s))
+        << DescribeServerProcesses();
+
+    // Without a monitor the updater is started directly; a closed server is exit 4.
+    fs::remove(marker);
+    EXPECT_EQ(Cli({"--update", "--yes"}).code, 0);
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(marker); }, 10s));
+    WriteIni("N", "http://127.0.0.1:9");
+    const Outcome closed = Cli({"--update"});
+    EXPECT_EQ(closed.code, 4) << closed.out << closed.err;
+    EXPECT_TRUE(Contains(closed.err, "could not be asked")) << closed.err;
 }
 
 // What needs no install directory: the options themselves, and no monitor at all.

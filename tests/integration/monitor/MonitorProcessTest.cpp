@@ -181,8 +181,10 @@ TEST_F(MonitorProcess, ReadOnlyInstallDirectoryWritesNothingAndEndsWithTheMessag
     // The start-up check finds no configuration: message 139, then the program ends.
     const auto code = run.Wait(15s);
     ASSERT_TRUE(code.has_value()) << "must end: " << Stderr("ro.err");
-    EXPECT_EQ(*code, 0);
+    EXPECT_EQ(*code, 1) << "a first run that could not write is a failure";
     EXPECT_NE(Stderr("ro.err").find("[Halvex 5]"), std::string::npos) << Stderr("ro.err");
+    EXPECT_NE(Stderr("ro.err").find("Permission denied"), std::string::npos)
+        << "the message names the cause: " << Stderr("ro.err");
     EXPECT_FALSE(fs::exists(SocketPath(runAs))) << "an ended monitor leaves no socket";
     auto after = std::vector<fs::path>(fs::recursive_directory_iterator(m_install), {});
     EXPECT_EQ(after, before) << "nothing may be written, not even a temporary file";

@@ -32,7 +32,9 @@ TEST(HeadlessView, MessagesNoticesAndDdnsLinesBecomeOneLineEach) {
     EXPECT_EQ(p.lines, (std::vector<std::string>{
                            "error: Halvex install is broken: configuration missing.",
                            "warning: Apache port error",
-                           "update: Version 200701010 is out",
+                           // A question no one can click: the command that answers it.
+                           "update: a new release was found; 'Halvex5 --update --yes' "
+                           "installs it",
                            "halvexnet: updated: 10.0.0.2",
                            "dnip: updated: 10.0.0.1",
                        }));

@@ -47,7 +47,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{{"-session", "1234abcd", "--headless"}, M::Headless, T::All, ""},
                       // A monitor that starts no server by itself, with or without windows.
                       Case{{"--headless", "--no-autostart"}, M::Headless, T::All, ""},
-                      Case{{"--no-autostart"}, M::Window, T::All, ""}));
+                      Case{{"--no-autostart"}, M::Window, T::All, ""},
+                      Case{{"--update"}, M::Update, T::All, ""},
+                      Case{{"--update", "--yes"}, M::Update, T::All, ""}));
 
 INSTANTIATE_TEST_SUITE_P(
     Mistakes, CommandLineTable,
@@ -67,7 +69,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{{"-platform"}, M::Invalid, T::All, "needs a value"},
         Case{{"--platform", "offscreen"}, M::Invalid, T::All, "unknown option"},
         Case{{"--start", "all", "--no-autostart"}, M::Invalid, T::All, "belongs to a monitor"},
-        Case{{"--no-autostart", "--status"}, M::Invalid, T::All, "belongs to a monitor"}));
+        Case{{"--no-autostart", "--status"}, M::Invalid, T::All, "belongs to a monitor"},
+        Case{{"--yes"}, M::Invalid, T::All, "goes with '--update'"},
+        Case{{"--update=now"}, M::Invalid, T::All, "takes no value"}));
 
 TEST(CommandLine, NoAutoStartIsKeptOnlyWhenGiven) {
     EXPECT_TRUE(ParseMonitorCommandLine({"--headless", "--no-autostart"}).noAutoStart);

@@ -1,0 +1,256 @@
+// PHP pages per second, side by side: this install's Apache with its php-cgi (FastCGI
+// under mod_fcgid), against the same php-cgi run by hand as a FastCGI server
+// (php-cgi -b) behind a bare apache2 with mod_proxy_fcgi. Both serve the same hello.php
+// and read the same PHP.INI; the load is ApacheBench from loopback (8 at once, keep-alive).
+// Also Apache's start through the Apache program against apache2 started by hand.
+//
+//   servers_php_bench --benchmark_counters_tabular=true
+#include "ChildProcess.h"
+#include "TempInstallDir.h"
+#include "TestPorts.h"
+
+#include "core/servers/CApacheServer.h"
+#include "platform/posix/PosixHostNetwork.h"
+#include "platform/posix/PosixProcesses.h"
+#include "platform/posix/PosixServiceManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <netinet/in.h>
+#include <regex>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace hvx;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kConcurrency = 8;
+constexpr int kRequests = 4000;
+
+std::string Run(const std::string& command) {
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return {};
+    std::string out;
+    char chunk[4096];
+    while (std::fgets(chunk, sizeof chunk, pipe))
+        out += chunk;
+    pclose(pipe);
+    return out;
+}
+
+// One GET; true for a 200 whose body is `body`.
+bool Answers(int port, const std::string& path, const std::string& body) {
+    const std::string out = Run("curl -s -m 2 http://127.0.0.1:" + std::to_string(port) + path);
+    return out == body;
+}
+
+bool WaitAnswers(int port, const std::string& path, const std::string& body, int ms) {
+    for (int waited = 0; waited < ms; waited += 10) {
+        if (Answers(port, path, body))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+struct Load {
+    double requestsPerSecond = 0;
+    double p50Ms = 0;
+    int failed = -1;
+};
+
+Load ApacheBench(int port, const std::string& path) {
+    const std::string out =
+        Run("ab -k -q -c " + std::to_string(kConcurrency) + " -n " + std::to_string(kRequests) +
+            " http://127.0.0.1:" + std::to_string(port) + path + " 2>&1");
+    Load load;
+    std::smatch m;
+    if (std::regex_search(out, m, std::regex(R"(Requests per second:\s+([0-9.]+))")))
+        load.requestsPerSecond = std::stod(m[1]);
+    if (std::regex_search(out, m, std::regex(R"(\n\s+50%\s+([0-9]+))")))
+        load.p50Ms = std::stod(m[1]);
+    if (std::regex_search(out, m, std::regex(R"(Failed requests:\s+([0-9]+))")))
+        load.failed = std::stoi(m[1]);
+    return load;
+}
+
+void Report(benchmark::State& state, const Load& load) {
+    state.counters["req_per_s"] = load.requestsPerSecond;
+    state.counters["p50_ms"] = load.p50Ms;
+    state.counters["failed"] = load.failed;
+}
+
+struct Env {
+    test::TempInstallDir inst;
+    PosixProcesses processes;
+    PosixServiceManager services;
+    PosixHostNetwork network;
+    SystemHandles handles{services, processes};
+    SystemHandlesUse use{handles};
+    ServerContext context{handles, processes, network};
+};
+
+void BM_PhpPageThroughInstall(benchmark::State& state) {
+    Env env;
+    if (!env.inst.Ok() || !Run("command -v ab").size()) {
+        state.SkipWithError("no install directory or no ab");
+        return;
+    }
+    std::ofstream(env.inst.Path("htdocs/hello.php")) << "<?php echo 'hello';";
+    CApacheServer apache(env.context, env.inst.Dir());
+    apache.Start();
+    if (!WaitAnswers(env.inst.ApachePort(), "/hello.php", "hello", 10000)) {
+        state.SkipWithError("Apache does not serve hello.php");
+        return;
+    }
+    Load load;
+    for (auto _ : state)
+        load = ApacheBench(env.inst.ApachePort(), "/hello.php");
+    Report(state, load);
+    apache.Stop();
+    test::TempInstallDir::KillProcessesUsing(env.inst.Dir());
+    env.processes.ReapChildren();
+}
+
+// The same php-cgi and PHP.INI as a FastCGI server of its own (8 children), reached
+// through apache2's mod_proxy_fcgi: PHP kept running done by hand.
+struct HandRunFastCgi {
+    test::TempInstallDir inst;
+    int httpPort = test::ReserveFreePort();
+    int fcgiPort = test::ReserveFreePort();
+    std::unique_ptr<test::ChildProcess> php;
+    std::unique_ptr<test::ChildProcess> apache;
+
+    bool Start() {
+        if (!inst.Ok())
+            return false;
+        std::ofstream(inst.Path("htdocs/hello.php")) << "<?php echo 'hello';";
+        const std::string conf = inst.Path("bench-proxy.conf");
+        std::ofstream(conf) << "ServerRoot /usr/lib/apache2\nListen 127.0.0.1:" << httpPort << "\n"
+                            << "LoadModule mpm_event_module modules/mod_mpm_event.so\n"
+                            << "LoadModule authz_core_module modules/mod_authz_core.so\n"
+                            << "LoadModule proxy_module modules/mod_proxy.so\n"
+                            << "LoadModule proxy_fcgi_module modules/mod_proxy_fcgi.so\n"
+                            << "ServerName 127.0.0.1\nPidFile " << inst.Path("bench-proxy.pid")
+                            << "\n"
+                            << "ErrorLog " << inst.Path("bench-proxy.log") << "\n"
+                            << "DocumentRoot \"" << inst.Path("htdocs") << "\"\n"
+                            << "<Directory />\nRequire all granted\n</Directory>\n"
+                            << "ProxyPassMatch \"^/(.*\\.php)$\" \"fcgi://127.0.0.1:" << fcgiPort
+                            << inst.Path("htdocs/") << "$1\"\n"
+                            << (::geteuid() == 0 ? "User www-data\nGroup www-data\n" : "");
+        php = std::make_unique<test::ChildProcess>(
+            std::vector<std::string>{inst.Path("Server/PHP4/cgi-bin/php-cgi"), "-b",
+                                     "127.0.0.1:" + std::to_string(fcgiPort)},
+            std::vector<std::string>{"PHP_FCGI_CHILDREN=8", "PHP_FCGI_MAX_REQUESTS=500",
+                                     "PHPRC=" + inst.Path("Server/PHP4/PHP.INI"),
+                                     "PHP_INI_SCAN_DIR="});
+        apache = std::make_unique<test::ChildProcess>(
+            std::vector<std::string>{"/usr/sbin/apache2", "-f", conf, "-DFOREGROUND"},
+            std::vector<std::string>{});
+        return WaitAnswers(httpPort, "/hello.php", "hello", 10000);
+    }
+    ~HandRunFastCgi() {
+        apache.reset();
+        php.reset();
+        test::TempInstallDir::KillProcessesUsing(inst.Dir());
+    }
+};
+
+void BM_PhpPageThroughHandRunFastCgi(benchmark::State& state) {
+    HandRunFastCgi env;
+    if (!env.Start()) {
+        state.SkipWithError("the hand-run FastCGI server does not serve hello.php");
+        return;
+    }
+    Load load;
+    for (auto _ : state)
+        load = ApacheBench(env.httpPort, "/hello.php");
+    Report(state, load);
+}
+
+// Start -> first PHP page: through the Apache program, as the monitor starts it.
+void BM_ApacheStartToFirstPhpPage(benchmark::State& state) {
+    Env env;
+    if (!env.inst.Ok()) {
+        state.SkipWithError(env.inst.Error().c_str());
+        return;
+    }
+    std::ofstream(env.inst.Path("htdocs/hello.php")) << "<?php echo 'hello';";
+    for (auto _ : state) {
+        CApacheServer apache(env.context, env.inst.Dir());
+        const auto t0 = Clock::now();
+        apache.Start();
+        const bool ok = WaitAnswers(env.inst.ApachePort(), "/hello.php", "hello", 10000);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+        if (!ok)
+            state.SkipWithError("no page");
+        apache.Stop();
+        for (int i = 0; i < 200 && apache.GetState() != Stopped; ++i) {
+            CServerControl::StatusTimerProc();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        test::TempInstallDir::KillProcessesUsing(env.inst.Dir());
+        env.processes.ReapChildren();
+    }
+}
+
+// The same, with apache2 run by hand on the same configuration (no Apache program).
+void BM_Apache2ByHandToFirstPhpPage(benchmark::State& state) {
+    Env env;
+    if (!env.inst.Ok()) {
+        state.SkipWithError(env.inst.Error().c_str());
+        return;
+    }
+    std::ofstream(env.inst.Path("htdocs/hello.php")) << "<?php echo 'hello';";
+    const std::string base = env.inst.Path("Server/Apache");
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        std::vector<std::string> argv = {"/usr/sbin/apache2",
+                                         "-d",
+                                         base,
+                                         "-f",
+                                         base + "/conf/httpd.conf",
+                                         "-C",
+                                         "Define HALVEX_PORT " +
+                                             std::to_string(env.inst.ApachePort())};
+        char real[PATH_MAX];
+        if (realpath(env.inst.Path("Server/PHP4/cgi-bin/php-cgi").c_str(), real))
+            argv.insert(argv.end(), {"-C", std::string("Define HALVEX_PHP_CGI ") + real});
+        if (::geteuid() == 0)
+            argv.insert(argv.end(), {"-C", "Define HALVEX_USER www-data", "-C",
+                                     "Define HALVEX_GROUP www-data"});
+        argv.push_back("-DFOREGROUND");
+        test::ChildProcess apache(argv, {});
+        const bool ok = WaitAnswers(env.inst.ApachePort(), "/hello.php", "hello", 10000);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+        if (!ok)
+            state.SkipWithError("no page");
+        apache.Kill(SIGTERM);
+        apache.Wait(std::chrono::seconds(10));
+        test::TempInstallDir::KillProcessesUsing(env.inst.Dir());
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_PhpPageThroughInstall)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhpPageThroughHandRunFastCgi)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ApacheStartToFirstPhpPage)
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Apache2ByHandToFirstPhpPage)
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
