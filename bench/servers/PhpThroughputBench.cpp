@@ -146,6 +146,9 @@ struct HandRunFastCgi {
                             << "<Directory />\nRequire all granted\n</Directory>\n"
                             << "ProxyPassMatch \"^/(.*\\.php)$\" \"fcgi://127.0.0.1:" << fcgiPort
                             << inst.Path("htdocs/") << "$1\"\n"
+            // php-cgi (unlike PHP-FPM) takes the script's path from SCRIPT_FILENAME as is.
+            << "ProxyFCGISetEnvIf \"true\" SCRIPT_FILENAME \"" << inst.Path("htdocs")
+            << "%{reqenv:SCRIPT_NAME}\"\n"
                             << (::geteuid() == 0 ? "User www-data\nGroup www-data\n" : "");
         php = std::make_unique<test::ChildProcess>(
             std::vector<std::string>{inst.Path("Server/PHP4/cgi-bin/php-cgi"), "-b",
@@ -168,7 +171,11 @@ struct HandRunFastCgi {
 void BM_PhpPageThroughHandRunFastCgi(benchmark::State& state) {
     HandRunFastCgi env;
     if (!env.Start()) {
-        state.SkipWithError("the hand-run FastCGI server does not serve hello.php");
+        const std::string why = "the hand-run FastCGI server does not serve hello.php: " +
+                                Run("tail -n 3 '" + env.inst.Path("bench-proxy.log") + "'") +
+                                Run("curl -s http://127.0.0.1:" + std::to_string(env.httpPort) +
+                                    "/hello.php | head -c 300");
+        state.SkipWithError(why.c_str());
         return;
     }
     Load load;
