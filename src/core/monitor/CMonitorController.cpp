@@ -434,11 +434,16 @@ struct CMonitorController::Impl : HalvexnetView, DnipView, VersionCheckView {
     }
 
     // --- Internet services, off the user-interface thread ---------------------------------
-    void UpdateHalvexnet() {
+    // `byUser`: the user pressed "Update"; an account that is not set up is then said
+    // (the timed updates stay silent about it).
+    void UpdateHalvexnet(bool byUser = false) {
         if (halvexnetBusy || shutDown)
             return;
-        if (!halvexnet->ReadAccount())
+        if (!halvexnet->ReadAccount()) {
+            if (byUser)
+                SayAccountNotSetUp(kControlHalvexnetStatus, "HALVEXNET");
             return;
+        }
         halvexnetBusy = true;
         auto exchange = halvexnet->MakeExchange();
         parts.requests.Post([this, client = http, exchange = std::move(exchange)]() {
@@ -450,7 +455,14 @@ struct CMonitorController::Impl : HalvexnetView, DnipView, VersionCheckView {
         });
     }
 
-    void UpdateDnip() {
+    void SayAccountNotSetUp(int statusControl, std::string_view service) {
+        const std::string text =
+            MonitorMessage(CurrentLang(), MonitorText::AccountNotSetUp, service);
+        view.SetControlText(statusControl, text.substr(0, text.find('\n')));
+        view.ShowMessage(LoadLangString(kStringCaption), text, MessageIcon::Information);
+    }
+
+    void UpdateDnip(bool byUser = false) {
         if (dnipBusy || shutDown)
             return;
         // The update-available flag is cleared when this update's turn comes, so that a
@@ -458,6 +470,8 @@ struct CMonitorController::Impl : HalvexnetView, DnipView, VersionCheckView {
         holdUpdateFlag = true;
         const bool complete = dnip->ReadAccount();
         holdUpdateFlag = false;
+        if (!complete && byUser)
+            SayAccountNotSetUp(kControlDnipStatus, "DNIP");
         dnipBusy = true;
         std::function<std::string(CHttpClient&)> exchange;
         if (complete)
@@ -511,6 +525,10 @@ struct CMonitorController::Impl : HalvexnetView, DnipView, VersionCheckView {
         std::string reason;
         if (result == 1) {
             reason = PortOwnerText(server.GetPort());
+            // Apache's own message names the port; MySQL's does not.
+            if (reason.empty() && which == MonitorServer::Mysql)
+                reason =
+                    MonitorMessage(lang, MonitorText::PortInUse, std::to_string(server.GetPort()));
         } else if (result == win::kErrorAccessDenied && server.GetPort() > 0 &&
                    server.GetPort() < 1024) {
             reason = MonitorMessage(lang, MonitorText::PortNeedsRights,
@@ -985,9 +1003,9 @@ struct CMonitorController::Impl : HalvexnetView, DnipView, VersionCheckView {
         case kCommandHide:
             return HideToTray();
         case kCommandUpdateHalvexnet:
-            return UpdateHalvexnet();
+            return UpdateHalvexnet(true);
         case kCommandUpdateDnip:
-            return UpdateDnip();
+            return UpdateDnip(true);
         case kCommandShowMonitor:
             return view.ShowWindow();
         case kCommandAbout:

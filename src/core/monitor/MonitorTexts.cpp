@@ -97,6 +97,17 @@ constexpr Entry kTexts[] = {
       "cannot be opened:\n%1",
       "未找到桌面打开程序 (xdg-open) 或文本编辑器，无法打开文件:\n%1",
       "找不到桌面開啟程式 (xdg-open) 或文字編輯器，無法開啟檔案:\n%1"}},
+    {MonitorText::PortInUse,
+     {"포트 %1 을(를) 다른 프로그램이 사용 중입니다.", "ポート %1 は別のプログラムが使用中です。",
+      "Port %1 is in use by another program.", "端口 %1 被另一个程序占用。",
+      "連接埠 %1 被另一個程式佔用。"}},
+    {MonitorText::AccountNotSetUp,
+     {"%1 계정이 설정되지 않았습니다.\n환경설정에서 아이디와 비밀번호를 입력하십시오.",
+      "%1 のアカウントが設定されていません。\n環境設定でユーザー ID "
+      "とパスワードを入力してください。",
+      "The %1 account is not set up.\nEnter its user ID and password in the settings.",
+      "%1 账户尚未设置。\n请在设置中输入用户名和密码。",
+      "%1 帳戶尚未設定。\n請在設定中輸入使用者名稱和密碼。"}},
 };
 
 std::size_t LangIndex(std::string_view lang) {

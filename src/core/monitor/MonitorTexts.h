@@ -25,6 +25,8 @@ enum class MonitorText {
     ServerProgramMissing, // the server's program is not in the install directory
     ErrorCode,            // %1 error code
     ViewerMissing,        // %1 file path: neither the opener nor a text editor
+    PortInUse,            // %1 port: held by a program that cannot be seen
+    AccountNotSetUp,      // %1 "HALVEXNET" or "DNIP": no user ID or password stored
 };
 
 // The text for `lang` ("LANG_KR", ... ; anything else English) with its arguments.

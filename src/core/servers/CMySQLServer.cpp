@@ -1,7 +1,9 @@
 #include "core/servers/CMySQLServer.h"
 
+#include "core/common/TextFile.h"
 #include "core/config/InstallLayout.h"
 #include "core/lang/LoadLangString.h"
+#include "core/servers/MysqlPortRule.h"
 #include "core/servers/OwnServerProcesses.h"
 #include "core/system/CommandLine.h"
 
@@ -19,6 +21,15 @@ CMySQLServer::CMySQLServer(ServerContext& context, std::string_view installDir)
     m_szDefaultsFile = FormatPath(fmt::kMyCnf, installDir);
     SetConfigFile(m_szDefaultsFile);
     m_szRootPass.clear();
+    ReadConfig();
+}
+
+int CMySQLServer::ReadConfig() {
+    // Without its my.cnf the server will not start at all: no port to check, the launch
+    // says why.
+    const auto text = ReadFileBytes(m_szDefaultsFile);
+    m_nPort = text ? ReadMysqlPort(*text, m_szOptions) : 0;
+    return 0;
 }
 
 std::string CMySQLServer::InstallCommand() const {

@@ -21,6 +21,9 @@ public:
     unsigned StartConsole() override;
     unsigned StopConsole() override;
     int FindOwnServerProcess() override;
+    // The port the server will listen on, from my.cnf and the options: Start checks it
+    // before launching, so a port held by another program is named at once.
+    int ReadConfig() override;
 
     void SetOptions(std::string_view options) { m_szOptions = CutText(options, 255); }
     void SetRootPassword(std::string_view password) { m_szRootPass = CutText(password, 255); }
