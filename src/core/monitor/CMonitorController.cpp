@@ -289,6 +289,9 @@ struct CMonitorController::Impl : HalvexnetView, DnipView, VersionCheckView {
             parts.mysql.SetServiceMode(false);
             view.EnableCheckBox(kCommandApacheServiceMode, false);
             view.EnableCheckBox(kCommandMysqlServiceMode, false);
+            const std::string why = MonitorMessage(CurrentLang(), MonitorText::NoServiceManager);
+            view.SetCheckBoxTip(kCommandApacheServiceMode, why);
+            view.SetCheckBoxTip(kCommandMysqlServiceMode, why);
         }
         parts.apache.SetOwnerWindow(&self);
         parts.mysql.SetOwnerWindow(&self);
@@ -809,6 +812,9 @@ struct CMonitorController::Impl : HalvexnetView, DnipView, VersionCheckView {
     }
 
     void OpenServiceView() {
+        // Without a user service manager the status command can only fail.
+        if (!parts.servicesAvailable)
+            return Say(MonitorText::NoServiceManager, MessageIcon::Information);
         const std::string command = std::string("systemctl --user status ") +
                                     CApacheServer::kServiceName + ".service " +
                                     CMySQLServer::kServiceName + ".service";

@@ -27,6 +27,7 @@ enum class MonitorText {
     ViewerMissing,        // %1 file path: neither the opener nor a text editor
     PortInUse,            // %1 port: held by a program that cannot be seen
     AccountNotSetUp,      // %1 "HALVEXNET" or "DNIP": no user ID or password stored
+    NoServiceManager,     // no user service manager: service mode cannot be used
 };
 
 // The text for `lang` ("LANG_KR", ... ; anything else English) with its arguments.

@@ -12,6 +12,7 @@
 #include "ui/toolkit/CTaskbarNotifier.h"
 
 #include "TempDir.h"
+#include "WaitFor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -288,6 +289,28 @@ TEST_F(MonitorDlg, NotifiersTakeTheLookTheyAreGivenAndReportClicks) {
     EXPECT_FALSE(dlg.Notifier(MonitorNotifier::Update)->isVisible());
     QTest::mouseClick(dnip, Qt::LeftButton, {}, QPoint(50, 50));
     EXPECT_EQ(clicks.count(), 1);
+}
+
+// The update popup is not drawn over an open tray menu: it waits until the menu is closed.
+TEST_F(MonitorDlg, APopupWaitsUntilTheOpenTrayMenuIsClosed) {
+    CMonitorDlg dlg;
+    dlg.CreateNotifiers(NotifierLook{});
+    dlg.SetTrayMenuSource([] { return ContextMenu(true); });
+    dlg.Tray().ShowMenu(QPoint(300, 300));
+    ASSERT_NE(dlg.Tray().Menu(), nullptr);
+    ASSERT_TRUE(dlg.Tray().Menu()->isVisible());
+    CTaskbarNotifier* update = dlg.Notifier(MonitorNotifier::Update);
+    dlg.PopupNotifier(MonitorNotifier::Update, "new release", 500, 3000, 500);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(update->isVisible()) << "drawn over the open menu";
+    dlg.Tray().Menu()->close();
+    EXPECT_TRUE(test::WaitFor(
+        [&] {
+            QCoreApplication::processEvents();
+            return update->isVisible();
+        },
+        std::chrono::seconds(5)));
+    EXPECT_EQ(update->Text(), QStringLiteral("new release"));
 }
 
 TEST_F(MonitorDlg, WithoutATrayTheIconReportsFailureAndShowsNoBalloon) {
