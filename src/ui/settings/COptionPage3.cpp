@@ -202,9 +202,10 @@ void COptionPage3::PollSyntaxTest() {
         break;
     case ApacheSyntaxTest::State::TimedOut:
         messages.ShowMessage(caption,
-                             "Apache's configuration test did not finish within " +
-                                 std::to_string(ApacheSyntaxTest::kLimitMs / 1000) +
-                                 " seconds.\n\n" + m_test->ResultPath(),
+                             DialogText(m_texts, kDialog, "test.timeout")
+                                     .arg(ApacheSyntaxTest::kLimitMs / 1000)
+                                     .toStdString() +
+                                 "\n\n" + m_test->ResultPath(),
                              MessageIcon::Exclamation);
         break;
     default:

@@ -69,5 +69,32 @@ TEST(PortProbe, MissingOrFailingPortProbeIsToldInTheLanguageOfThePage) {
     }
 }
 
+// The settings' own messages (unreadable files, unsaved settings, the syntax test's time
+// limit, Port Probe) exist in every language, each in its own words.
+TEST(SettingsMessages, EveryLanguageHasItsOwnText) {
+    const std::pair<unsigned, const char*> keys[] = {
+        {135, "report.unread"}, {135, "report.unsaved"}, {137, "test.timeout"},
+        {137, "probe.missing"}, {137, "probe.failed"},   {137, "note.1005.missing"}};
+    const auto english = LangModule::Load(std::string(HALVEX_BUNDLE_SRC) + "/lang/LANG_EN.lng");
+    ASSERT_TRUE(english);
+    for (const char* lang : {"LANG_KR", "LANG_JP", "LANG_CN", "LANG_CNT"}) {
+        const auto texts =
+            LangModule::Load(std::string(HALVEX_BUNDLE_SRC) + "/lang/" + lang + ".lng");
+        ASSERT_TRUE(texts) << lang;
+        for (const auto& [dialog, key] : keys) {
+            const std::string text = texts->DialogText(dialog, key);
+            EXPECT_FALSE(text.empty()) << lang << " " << key;
+            EXPECT_NE(text, english->DialogText(dialog, key)) << lang << " " << key;
+        }
+    }
+    for (const auto& [dialog, key] : keys) {
+        EXPECT_FALSE(english->DialogText(dialog, key).empty()) << key;
+        EXPECT_EQ(LangModule::BuiltIn().DialogText(dialog, key),
+                  LangModule::Load(std::string(HALVEX_BUNDLE_SRC) + "/lang/LANG_KR.lng")
+                      ->DialogText(dialog, key))
+            << "the built-in texts are the Korean module's: " << key;
+    }
+}
+
 } // namespace
 } // namespace hvx
