@@ -22,10 +22,14 @@ static unsigned to_hls(unsigned rgb) {
     int max = r, min = r;
     float sum, diff, L, S, H, rr, gg, bb, inv, t;
     int hb, lb, sb;
-    if (g > max) max = g;
-    if (b > max) max = b;
-    if (g < min) min = g;
-    if (b < min) min = b;
+    if (g > max)
+        max = g;
+    if (b > max)
+        max = b;
+    if (g < min)
+        min = g;
+    if (b < min)
+        min = b;
     sum = (float)max + (float)min;
     diff = (float)max - (float)min;
     L = sum * 0.0019607844f;
@@ -117,8 +121,7 @@ static unsigned to_rgb(unsigned hls) {
     }
     m1 = 2.0f * L;
     m1 = m1 - m2;
-    return (unsigned)component(m1, m2, hue + 120.0f) |
-           ((unsigned)component(m1, m2, hue) << 8) |
+    return (unsigned)component(m1, m2, hue + 120.0f) | ((unsigned)component(m1, m2, hue) << 8) |
            ((unsigned)component(m1, m2, hue - 120.0f) << 16);
 }
 
@@ -164,9 +167,9 @@ static void sweep(void) {
 }
 
 int main(int argc, char** argv) {
-    static const int pcts[][2] = {{50, -50}, {80, -66}, {15, 0},  {70, -57}, {75, 0},
-                                  {20, 0},   {73, 0},   {-18, 0}, {-27, 0},  {50, -66},
-                                  {0, 0},    {100, 0},  {-100, 100}, {33, 33}, {-40, -25}};
+    static const int pcts[][2] = {{50, -50}, {80, -66}, {15, 0},     {70, -57}, {75, 0},
+                                  {20, 0},   {73, 0},   {-18, 0},    {-27, 0},  {50, -66},
+                                  {0, 0},    {100, 0},  {-100, 100}, {33, 33},  {-40, -25}};
     int r, g, b, h, l, s;
     unsigned k;
     if (argc > 1 && strcmp(argv[1], "sweep") == 0) {
