@@ -3,6 +3,7 @@
 // --restart). Builds the platform objects and hands them to the hosts; no behaviour here.
 #include "core/app/CMonitorApp.h"
 #include "core/config/InstallLayout.h"
+#include "core/headless/MonitorChannelName.h"
 #include "core/headless/MonitorClient.h"
 #include "core/headless/MonitorCommandLine.h"
 #include "core/servers/CServerControl.h"
@@ -35,9 +36,27 @@
 
 namespace {
 
-// The name the single-instance channel's files carry in the runtime folder.
+// The name the single-instance channel's files carry in the runtime folder: one monitor
+// per user and install directory. The program's path comes from /proc/self/exe, so the
+// directory is its real path however the program was called.
 QString ChannelName() {
-    return QStringLiteral("Halvex5-") + QString::number(hvx::CurrentUserId());
+    return QString::fromStdString(hvx::MonitorChannelName(
+        hvx::CurrentUserId(), hvx::InstallDirFromProgramPath(hvx::ProgramPath())));
+}
+
+// Starts this program again with `args`, in a session of its own, its output where ours
+// goes: the monitor after a language change, which takes over the running servers.
+bool Relaunch(hvx::PosixProcesses& processes, std::vector<std::string> args, std::string& error) {
+    const std::string program = hvx::ProgramPath();
+    args.insert(args.begin(), program);
+    hvx::LaunchOptions options;
+    options.hidden = false;
+    int pid = 0;
+    if (const unsigned err = processes.SpawnArgv(args, options, &pid); err != 0) {
+        error = "cannot run " + program + " (error " + std::to_string(err) + ")";
+        return false;
+    }
+    return true;
 }
 
 int RunClient(const hvx::MonitorCommandLine& commandLine, const QString& runtimeDir, int argc,
@@ -58,7 +77,8 @@ int RunClient(const hvx::MonitorCommandLine& commandLine, const QString& runtime
     return hvx::MonitorClient(host).Run(commandLine);
 }
 
-int RunHeadless(const QString& runtimeDir, int argc, char* argv[]) {
+int RunHeadless(const hvx::MonitorCommandLine& commandLine, const QString& runtimeDir, int argc,
+                char* argv[]) {
     QCoreApplication app(argc, argv);
     // Process-wide: the system handles and the 700 ms server status poller.
     hvx::PosixServerPlatform servers;
@@ -69,7 +89,11 @@ int RunHeadless(const QString& runtimeDir, int argc, char* argv[]) {
     hvx::SingleInstanceChannel channel(runtimeDir, ChannelName());
     hvx::HeadlessMonitorAppHost host(
         {servers.Context(), servers.Shell(), servers.Processes(), servers.Network(), http, requests,
-         servers.Handles().HasServiceManager(), hvx::ProgramPath(), hvx::SystemLocale()},
+         servers.Handles().HasServiceManager(), hvx::ProgramPath(), hvx::SystemLocale(),
+         !commandLine.noAutoStart,
+         [&servers](std::string& error) {
+             return Relaunch(servers.Processes(), {"--headless", "--no-autostart"}, error);
+         }},
         channel);
     hvx::CMonitorApp monitor;
     const int code = monitor.Run(host);
@@ -108,6 +132,12 @@ int RunWindow(const hvx::MonitorCommandLine& commandLine, const QString& runtime
                                 &autostart,
                                 &channel,
                                 {}};
+    wiring.autoStartServers = !commandLine.noAutoStart;
+    wiring.relaunch = [&servers, &commandLine](std::string& error) {
+        std::vector<std::string> args = commandLine.toolkitArgs;
+        args.push_back("--no-autostart");
+        return Relaunch(servers.Processes(), std::move(args), error);
+    };
     wiring.onController = [&](hvx::CMonitorController& controller, hvx::CServerControl& apache,
                               hvx::CServerControl& mysql, bool ready) {
         if (!ready) {
@@ -158,6 +188,6 @@ int main(int argc, char* argv[]) {
     if (commandLine.IsClient())
         return RunClient(commandLine, runtimeDir, argc, argv);
     if (commandLine.mode == hvx::MonitorRunMode::Headless)
-        return RunHeadless(runtimeDir, argc, argv);
+        return RunHeadless(commandLine, runtimeDir, argc, argv);
     return RunWindow(commandLine, runtimeDir, argv[0]);
 }

@@ -1,33 +1,12 @@
 #include "core/headless/HeadlessMonitorView.h"
 
+#include "core/common/MessageLine.h"
 #include "core/lang/LoadLangString.h"
 #include "core/monitor/MonitorCommands.h"
 
 namespace hvx {
 
 namespace {
-
-// A message box's paragraphs on one line: "Error\n\nPort 80 is in use." becomes
-// "Error: Port 80 is in use."; a paragraph that ends a sentence is followed by a blank.
-std::string OneLine(std::string_view text) {
-    std::string out;
-    bool gap = false;
-    for (char c : text) {
-        if (c == '\n' || c == '\r' || c == '\t') {
-            gap = !out.empty();
-            continue;
-        }
-        if (gap) {
-            const char last = out.back();
-            const bool sentenceEnds = last == '.' || last == ':' || last == '!' || last == '?' ||
-                                      last == ')' || (last & 0x80) != 0;
-            out += sentenceEnds ? " " : ": ";
-            gap = false;
-        }
-        out += c;
-    }
-    return out;
-}
 
 std::string_view NotifierName(MonitorNotifier which) {
     switch (which) {
@@ -48,7 +27,7 @@ HeadlessMonitorView::HeadlessMonitorView(LineSink out, QuitHandler quit)
 
 void HeadlessMonitorView::Print(std::string_view prefix, std::string_view text) {
     if (m_out)
-        m_out(std::string(prefix) + OneLine(text));
+        m_out(std::string(prefix) + MessageOnOneLine(text));
 }
 
 void HeadlessMonitorView::ShowMessage(std::string_view caption, std::string_view text,
@@ -58,8 +37,12 @@ void HeadlessMonitorView::ShowMessage(std::string_view caption, std::string_view
                                                           : "message";
     (void)caption; // always the program's name
     ++m_messageCount;
-    m_lastMessage = OneLine(text);
+    m_lastMessage = MessageOnOneLine(text);
     Print(std::string(kind) + ": ", text);
+}
+
+void HeadlessMonitorView::NoteFailure(const std::string& text) {
+    ShowMessage({}, text, MessageIcon::Exclamation);
 }
 
 void HeadlessMonitorView::SetWindowTitle(const std::string&) {}

@@ -40,6 +40,8 @@ public:
     void OpenSettingsSheet(int page) override;
     void OpenPhpExtensions() override;
     void Quit(int exitCode) override;
+    // Without windows a failure the command line reports is printed like any other.
+    void NoteFailure(const std::string& text) override;
 
     // Writes one line (texts with line breaks become one line).
     void Print(std::string_view prefix, std::string_view text);

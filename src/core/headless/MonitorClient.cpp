@@ -9,6 +9,7 @@ namespace hvx {
 namespace {
 
 constexpr std::string_view kStatusRequest = "status";
+constexpr std::string_view kUnknownRequest = "error unknown request";
 
 } // namespace
 
@@ -20,7 +21,8 @@ struct MonitorClient::Job {
     bool seenDown = false; // a restart has passed through Stopping or Stopped
     bool done = false;
     bool failed = false;
-    std::string why; // set when failed
+    std::string why{};           // set when failed
+    unsigned failuresBefore = 0; // the server's failures the monitor had recorded before
 
     int StartStopCommand() const {
         return apache ? kCommandApacheStartStop : kCommandMysqlStartStop;
@@ -35,7 +37,29 @@ std::optional<MonitorStatus> MonitorClient::QueryStatus() {
     return MonitorStatus::Parse(*reply);
 }
 
+std::optional<MonitorStatus> MonitorClient::QueryStatusUntil(std::uint64_t end) {
+    for (;;) {
+        if (auto status = QueryStatus())
+            return status;
+        // No answer in time is not the monitor's end: it may be busy for a moment. Only
+        // a monitor that no longer takes a connection has gone.
+        if (!m_host.Connect(m_limits.connectMs)) {
+            m_lost = true;
+            return std::nullopt;
+        }
+        if (m_host.NowMs() >= end)
+            return std::nullopt;
+    }
+}
+
 bool MonitorClient::SendCommand(int command) {
+    // A monitor of an earlier release knows only the plain command id.
+    if (!m_plainIds) {
+        const auto reply = m_host.Request("cli " + std::to_string(command), m_limits.requestMs);
+        if (!reply || *reply != kUnknownRequest)
+            return reply && *reply == "ok";
+        m_plainIds = true;
+    }
     const auto reply = m_host.Request(std::to_string(command), m_limits.requestMs);
     return reply && *reply == "ok";
 }
@@ -116,7 +140,7 @@ bool MonitorClient::Step(Job& job, const ServerStatus& s) {
 int MonitorClient::Run(const MonitorCommandLine& commandLine) {
     if (!m_host.Connect(m_limits.connectMs)) {
         if (commandLine.mode != MonitorRunMode::Start) {
-            m_host.PrintError("Halvex5: no monitor runs for this user; start one with "
+            m_host.PrintError("Halvex5: no monitor runs for this install directory; start one with "
                               "'Halvex5', 'Halvex5 --headless' or 'Halvex5 --start all'");
             return kExitNoMonitor;
         }
@@ -149,29 +173,49 @@ int MonitorClient::Run(const MonitorCommandLine& commandLine) {
     if (commandLine.mode == MonitorRunMode::Status) {
         m_host.Print(ServerStateLine("apache", status->apache));
         m_host.Print(ServerStateLine("mysql", status->mysql));
+        if (!status->installDir.empty())
+            m_host.Print("monitor: " + status->installDir + " (pid " + std::to_string(status->pid) +
+                         ", " + (status->headless ? "without windows" : "with its window") + ")");
         return kExitDone;
     }
 
     std::vector<Job> jobs;
     if (commandLine.target != ServerTarget::Mysql)
-        jobs.push_back(Job{"apache", true, commandLine.mode, false, false, false, false, {}});
+        jobs.push_back(Job{"apache", true, commandLine.mode});
     if (commandLine.target != ServerTarget::Apache)
-        jobs.push_back(Job{"mysql", false, commandLine.mode, false, false, false, false, {}});
+        jobs.push_back(Job{"mysql", false, commandLine.mode});
+    for (Job& job : jobs) {
+        job.failuresBefore = (job.apache ? status->apache : status->mysql).failures;
+        // Also when the server is already as asked: a stop must not be undone by the
+        // auto-start of a monitor that has just started. (An earlier monitor does not
+        // know the request; it has nothing to hold then.)
+        m_host.Request("hold " + job.name, m_limits.requestMs);
+    }
 
     const unsigned messagesBefore = status->messages;
     const std::uint64_t end = m_host.NowMs() + m_limits.stateMs;
+    bool timedOut = false;
     for (;;) {
         bool finished = true;
         for (Job& job : jobs)
             finished &= Step(job, job.apache ? status->apache : status->mysql);
-        if (finished || m_host.NowMs() >= end)
+        if (finished)
             break;
-        m_host.Sleep(m_limits.pollMs);
-        status = QueryStatus();
-        if (!status) {
-            m_host.PrintError("Halvex5: the monitor went away before the servers were done");
-            return kExitNotReached;
+        if (m_host.NowMs() >= end) {
+            timedOut = true;
+            break;
         }
+        m_host.Sleep(m_limits.pollMs);
+        auto next = QueryStatusUntil(end);
+        if (!next) {
+            if (m_lost) {
+                m_host.PrintError("Halvex5: the monitor ended before the servers were done");
+                return kExitNotReached;
+            }
+            timedOut = true;
+            break;
+        }
+        status = std::move(next);
     }
 
     int code = kExitDone;
@@ -181,16 +225,22 @@ int MonitorClient::Run(const MonitorCommandLine& commandLine) {
         if (job.done)
             continue;
         code = kExitNotReached;
-        if (job.failed && status->messages > messagesBefore && !status->lastMessage.empty())
+        const unsigned seconds = m_limits.stateMs / 1000;
+        if (job.failed && s.failures > job.failuresBefore && !s.failure.empty())
+            m_host.PrintError(job.name + ": " + job.why + ": " + s.failure);
+        else if (job.failed && status->messages > messagesBefore && !status->lastMessage.empty())
             m_host.PrintError(job.name + ": " + job.why + ": " + status->lastMessage);
         else if (job.failed)
             m_host.PrintError(job.name + ": " + job.why + "; the reason is in " +
                               (!status->headless      ? std::string("the monitor's window")
                                : !m_launchLog.empty() ? m_launchLog
                                                       : std::string("the monitor's output")));
+        else if (timedOut && s.failures > job.failuresBefore && !s.failure.empty())
+            m_host.PrintError(job.name + ": still " + std::string(ServerStateWord(s.state)) +
+                              " after " + std::to_string(seconds) + " s: " + s.failure);
         else
             m_host.PrintError(job.name + ": still " + std::string(ServerStateWord(s.state)) +
-                              " after " + std::to_string(m_limits.stateMs / 1000) + " s");
+                              " after " + std::to_string(seconds) + " s");
     }
     return code;
 }

@@ -16,10 +16,11 @@ class MonitorClientHost {
 public:
     virtual ~MonitorClientHost() = default;
 
-    // Connects to the monitor of this user; false when none answers within `timeoutMs`.
+    // Connects to the monitor of this install directory; false when none answers within
+    // `timeoutMs`. A new call replaces the connection.
     virtual bool Connect(unsigned timeoutMs) = 0;
     // Sends one request line; the reply line without its line end, or nothing when the
-    // monitor does not answer in time or has gone.
+    // monitor does not answer in time (the connection is then dropped) or has gone.
     virtual std::optional<std::string> Request(std::string_view line, unsigned timeoutMs) = 0;
     // Starts "Halvex5 --headless" in the background, detached from this terminal, its
     // output appended to `logPath`; false with the reason in `error`.
@@ -38,11 +39,11 @@ public:
 class MonitorClient {
 public:
     struct Limits {
-        unsigned connectMs = 1000;  // to reach a running monitor
-        unsigned requestMs = 10000; // for one reply
-        unsigned launchMs = 20000;  // for a monitor started in the background to answer
-        unsigned stateMs = 60000;   // for the servers to reach their new state
-        unsigned pollMs = 100;      // between two status requests
+        unsigned connectMs = 1000; // to reach a running monitor
+        unsigned requestMs = 5000; // for one reply
+        unsigned launchMs = 20000; // for a monitor started in the background to answer
+        unsigned stateMs = 60000;  // for the servers to reach their new state
+        unsigned pollMs = 100;     // between two status requests
     };
 
     explicit MonitorClient(MonitorClientHost& host) : m_host(host) {}
@@ -54,6 +55,9 @@ private:
     struct Job;
 
     std::optional<MonitorStatus> QueryStatus();
+    // The status, asked again (on a new connection) while the monitor takes connections
+    // but misses a reply, until `end`; nothing when it has gone (m_lost) or time is up.
+    std::optional<MonitorStatus> QueryStatusUntil(std::uint64_t end);
     bool SendCommand(int command);
     // Moves one server toward its goal: sends a command when one is due, and marks the
     // job done or failed from the state the monitor reports.
@@ -62,6 +66,8 @@ private:
     MonitorClientHost& m_host;
     Limits m_limits;
     std::string m_launchLog;
+    bool m_plainIds = false; // the monitor does not know "cli N"
+    bool m_lost = false;     // the monitor stopped taking connections
 };
 
 } // namespace hvx

@@ -120,6 +120,11 @@ MonitorCommandLine ParseMonitorCommandLine(const std::vector<std::string>& args)
             continue;
         }
 
+        if (arg == "--no-autostart") {
+            result.noAutoStart = true;
+            continue;
+        }
+
         const ToolkitOption* toolkit = nullptr;
         for (const ToolkitOption& t : kToolkitOptions)
             if (t.name == arg)
@@ -138,6 +143,10 @@ MonitorCommandLine ParseMonitorCommandLine(const std::vector<std::string>& args)
             return Invalid("unknown option " + Quoted(arg));
         return Invalid("unexpected argument " + Quoted(arg));
     }
+    if (result.noAutoStart && result.mode != MonitorRunMode::Window &&
+        result.mode != MonitorRunMode::Headless)
+        return Invalid("option '--no-autostart' belongs to a monitor: use it alone or with "
+                       "'--headless'");
     return result;
 }
 
@@ -150,7 +159,10 @@ std::string MonitorUsageText(std::string_view program) {
            "  --headless                  run the monitor without windows; each change of\n"
            "                              a server's state is one line on standard output;\n"
            "                              SIGTERM or Ctrl-C stops the servers and ends it\n"
-           "  --status                    show the state of both servers\n"
+           "  --no-autostart              with or without --headless: leave the servers\n"
+           "                              stopped at the start, whatever the settings say\n"
+           "  --status                    show the state of both servers and the install\n"
+           "                              directory of the monitor that answered\n"
            "  --start apache|mysql|all    start servers; when no monitor runs, first starts\n"
            "                              one without windows (its output goes to\n"
            "                              Halvex5.log in the install directory)\n"
@@ -159,9 +171,9 @@ std::string MonitorUsageText(std::string_view program) {
            "  -h, --help                  show this help and exit\n"
            "  --version                   show the version and exit\n"
            "\n"
-           "--status, --start, --stop and --restart talk to the monitor that runs for this\n"
-           "user, with or without windows, wait up to 60 seconds for the new state and\n"
-           "print it.\n"
+           "--status, --start, --stop and --restart talk to the monitor of this install\n"
+           "directory, with or without windows, wait up to 60 seconds for the new state\n"
+           "and print it, with the reason when it was not reached.\n"
            "\n"
            "Exit status: 0 done, 1 the state was not reached, 2 bad command line,\n"
            "3 no monitor runs.\n";

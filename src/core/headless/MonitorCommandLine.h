@@ -26,12 +26,15 @@ enum class ServerTarget { Apache, Mysql, All };
 inline constexpr int kExitDone = 0;       // the state asked for was reached
 inline constexpr int kExitNotReached = 1; // refused, failed or not in time
 inline constexpr int kExitUsage = 2;      // a bad command line
-inline constexpr int kExitNoMonitor = 3;  // no monitor runs for this user
+inline constexpr int kExitNoMonitor = 3;  // no monitor runs for this install directory
 
 struct MonitorCommandLine {
     MonitorRunMode mode = MonitorRunMode::Window;
     ServerTarget target = ServerTarget::All;
     std::string error; // set with MonitorRunMode::Invalid
+    // --no-autostart: a monitor that starts no server by itself (the command line starts
+    // one this way and then starts only the servers it was asked for).
+    bool noAutoStart = false;
 
     // Arguments meant for the toolkit ("-platform offscreen", "-session ID" from a
     // session manager): kept in their order for the window mode, never interpreted here.

@@ -8,6 +8,12 @@
 
 namespace hvx {
 
+namespace {
+
+constexpr std::string_view kCommandLinePrefix = "cli ";
+
+} // namespace
+
 MonitorRequestHandler::MonitorRequestHandler(CMonitorController& controller, CServerControl& apache,
                                              CServerControl& mysql, std::string installDir, int pid,
                                              bool headless)
@@ -22,6 +28,9 @@ ServerStatus MonitorRequestHandler::StatusOf(MonitorServer server, int state) co
     status.restartPending = s.IsRestartPending();
     status.address = server == MonitorServer::Apache ? m_controller.PageAddress(kCommandHomePage)
                                                      : ReadMysqlAddress(m_installDir);
+    const ServerFailureRecord failure = m_controller.LastFailure(server);
+    status.failures = failure.count;
+    status.failure = failure.text;
     return status;
 }
 
@@ -29,6 +38,7 @@ MonitorStatus MonitorRequestHandler::Status() const {
     MonitorStatus status;
     status.pid = m_pid;
     status.headless = m_headless;
+    status.installDir = m_installDir;
     status.apache = StatusOf(MonitorServer::Apache, m_apache.GetState());
     status.mysql = StatusOf(MonitorServer::Mysql, m_mysql.GetState());
     if (m_messages)
@@ -45,14 +55,29 @@ MonitorRequestHandler::Reply MonitorRequestHandler::Answer(std::string_view requ
         m_controller.RefreshStatus();
         return {Status().Format(), {}};
     }
+    // "hold apache" / "hold mysql": the command line is about to bring the server where it
+    // wants it; whatever it finds, the start-up's auto-start must not act against it.
+    if (request == "hold apache" || request == "hold mysql") {
+        m_controller.CancelAutoStart(request == "hold apache" ? MonitorServer::Apache
+                                                              : MonitorServer::Mysql);
+        return {"ok", {}};
+    }
+    // "cli N": command N for the command line, which waits for the outcome itself;
+    // "N": command N for the user at the desktop (a second start).
+    CommandOrigin origin = CommandOrigin::User;
+    if (request.substr(0, kCommandLinePrefix.size()) == kCommandLinePrefix) {
+        request.remove_prefix(kCommandLinePrefix.size());
+        origin = CommandOrigin::CommandLine;
+    }
     int command = 0;
     const auto [end, ec] =
         std::from_chars(request.data(), request.data() + request.size(), command);
     if (ec == std::errc() && end == request.data() + request.size() && !request.empty() &&
         command > 0) {
-        // The reply goes out before the command runs: a command may open a modal dialog
-        // or a message box, and the sender must not wait for the user to close it.
-        return {"ok", [this, command] { m_controller.OnCommand(command); }};
+        // The reply goes out before the command runs, and the command runs later, from
+        // the event loop: a command may open a modal dialog or a message box, and neither
+        // the sender nor the channel may wait inside it.
+        return {"ok", [this, command, origin] { m_controller.OnCommand(command, origin); }};
     }
     return {"error unknown request", {}};
 }

@@ -13,14 +13,19 @@ namespace hvx {
 
 // The running monitor's side of the single-instance channel, the same with or without
 // windows. A request is one line:
-//   "<command id>"  the command, as if its button or menu item had been used: "ok"
-//   "status"        the servers' states and addresses: a MonitorStatus line
+//   "<command id>"      the command, as if its button or menu item had been used: "ok"
+//   "cli <command id>"  the same for the command line: failures of the servers it
+//                       commands open no box; the status carries them back instead
+//   "hold <server>"     "apache" or "mysql": cancels its pending auto-start: "ok"
+//   "status"            the servers' states, addresses and failures: a MonitorStatus line
 // Anything else is answered "error unknown request".
 class MonitorRequestHandler {
 public:
     struct Reply {
-        std::string line;           // written back first
-        std::function<void()> then; // runs after the reply went out (may open a dialog)
+        std::string line; // written back first
+        // Runs after the reply went out, from the event loop and never inside the
+        // channel's own handlers (it may open a dialog).
+        std::function<void()> then;
     };
 
     MonitorRequestHandler(CMonitorController& controller, CServerControl& apache,

@@ -32,6 +32,8 @@ void AppendServer(std::string& line, std::string_view name, const ServerStatus& 
     line += "\t" + n + "_service=" + (s.serviceMode ? "1" : "0");
     line += "\t" + n + "_restart=" + (s.restartPending ? "1" : "0");
     line += "\t" + n + "_address=" + Clean(s.address);
+    line += "\t" + n + "_failures=" + std::to_string(s.failures);
+    line += "\t" + n + "_failure=" + Clean(s.failure);
 }
 
 bool ReadServerField(std::string_view key, std::string_view value, std::string_view name,
@@ -48,6 +50,10 @@ bool ReadServerField(std::string_view key, std::string_view value, std::string_v
         s.restartPending = value == "1";
     } else if (rest == "_address") {
         s.address = std::string(value);
+    } else if (rest == "_failures") {
+        s.failures = static_cast<unsigned>(std::max(0, ToInt(value).value_or(0)));
+    } else if (rest == "_failure") {
+        s.failure = std::string(value);
     } else {
         return false;
     }
@@ -60,6 +66,7 @@ std::string MonitorStatus::Format() const {
     std::string line(kPrefix);
     line += "\tpid=" + std::to_string(pid);
     line += std::string("\tmode=") + (headless ? "headless" : "window");
+    line += "\tdir=" + Clean(installDir);
     line += "\tmessages=" + std::to_string(messages);
     line += "\tmessage=" + Clean(lastMessage);
     AppendServer(line, "apache", apache);
@@ -91,6 +98,8 @@ std::optional<MonitorStatus> MonitorStatus::Parse(std::string_view line) {
             status.pid = ToInt(value).value_or(0);
         else if (key == "mode")
             status.headless = value == "headless";
+        else if (key == "dir")
+            status.installDir = std::string(value);
         else if (key == "messages")
             status.messages = static_cast<unsigned>(std::max(0, ToInt(value).value_or(0)));
         else if (key == "message")

@@ -14,6 +14,11 @@ struct ServerStatus {
     bool serviceMode = false;    // run by the user's service manager, not as our child
     bool restartPending = false; // stopped on purpose, to be started again
     std::string address;         // where it answers: "http://127.0.0.1:8080/", "127.0.0.1:3306"
+    // Failures of this server the monitor has recorded (a refused start or stop), and the
+    // last one's reason on one line: a command line compares the count before and after
+    // its command to know whether the reason is about it.
+    unsigned failures = 0;
+    std::string failure{};
 };
 
 // The answer to a status request over the single-instance channel: one line of
@@ -22,8 +27,9 @@ struct ServerStatus {
 struct MonitorStatus {
     ServerStatus apache;
     ServerStatus mysql;
-    int pid = 0;           // the monitor's process id
-    bool headless = false; // a monitor without windows
+    int pid = 0;            // the monitor's process id
+    bool headless = false;  // a monitor without windows
+    std::string installDir; // the install directory the monitor speaks for
     // Messages the monitor has shown so far, and the last one (on one line): the reason
     // of a refused start, for the command line to repeat.
     unsigned messages = 0;

@@ -1,6 +1,7 @@
 #include "core/monitor/CMonitorController.h"
 
 #include "core/app/LanguageSwitch.h"
+#include "core/common/MessageLine.h"
 #include "core/common/TextFile.h"
 #include "core/config/IniKeys.h"
 #include "core/config/InstallLayout.h"
@@ -21,6 +22,7 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace hvx {
 
@@ -158,6 +160,20 @@ struct CMonitorController::Impl : HalvexnetView, DnipView, VersionCheckView {
     bool holdUpdateFlag = false; // DNIP clears the flag in request order, not at once
     ServiceSwitch apacheSwitch;
     ServiceSwitch mysqlSwitch;
+    // What the controller keeps per server beyond the server object itself.
+    struct ServerDesk {
+        bool autoStartPending = false; // the start-up timer is still to start it
+        bool commandLineOwns = false;  // its last command came from the command line
+        ServerFailureRecord failures;
+    };
+    ServerDesk apacheDesk;
+    ServerDesk mysqlDesk;
+    // The port Apache was started on (or found running on); empty while it is stopped.
+    // Until Apache restarts, a port changed in httpd.conf is not where it answers.
+    std::string apacheListenPort;
+    // The end leaves console servers running for the monitor that follows (a language
+    // change starts the monitor again, which takes them over).
+    bool keepServersRunning = false;
     unsigned consoleCount = 0;
     StateObserver observer;
 
@@ -195,6 +211,25 @@ struct CMonitorController::Impl : HalvexnetView, DnipView, VersionCheckView {
     const CServerControl& Server(MonitorServer s) const {
         return s == MonitorServer::Apache ? parts.apache
                                           : static_cast<const CServerControl&>(parts.mysql);
+    }
+    ServerDesk& Desk(MonitorServer s) {
+        return s == MonitorServer::Apache ? apacheDesk : mysqlDesk;
+    }
+    const ServerDesk& Desk(MonitorServer s) const {
+        return s == MonitorServer::Apache ? apacheDesk : mysqlDesk;
+    }
+
+    // A failure of a server the user has to hear about: recorded for the command line,
+    // and shown in a box unless the command line asked for what failed (it repeats the
+    // reason itself, and a box nobody asked for would wait on the desktop).
+    void ReportServerFailure(MonitorServer which, const std::string& text) {
+        ServerDesk& desk = Desk(which);
+        ++desk.failures.count;
+        desk.failures.text = MessageOnOneLine(text);
+        if (desk.commandLineOwns)
+            view.NoteFailure(text);
+        else
+            view.ShowMessage(LoadLangString(kStringCaption), text, MessageIcon::Exclamation);
     }
 
     std::string CurrentLang() const {
@@ -273,6 +308,8 @@ struct CMonitorController::Impl : HalvexnetView, DnipView, VersionCheckView {
             return false;
         }
         LoadSettings();
+        apacheDesk.autoStartPending = parts.autoStartServers && m_bAutoStartApache;
+        mysqlDesk.autoStartPending = parts.autoStartServers && m_bAutoStartMysql;
         MakeClients();
         view.SetWindowTitle(LoadLangString(kStringCaption));
         if (parts.servicesAvailable) {
@@ -302,6 +339,11 @@ struct CMonitorController::Impl : HalvexnetView, DnipView, VersionCheckView {
         if (!TryAddTray())
             parts.timers.SetTimer(kTimerTrayRetry, kTrayRetryIntervalMs, [this] { OnTrayRetry(); });
 
+        // The first state shown (and told to a command line) is the truth: a server of
+        // this install that an earlier monitor left running is taken over now, not at the
+        // poller's first pass, when a stop asked for in between would find it "Stopped".
+        parts.apache.PollStatus();
+        parts.mysql.PollStatus();
         RefreshStatus();
         view.CreateNotifiers(NotifierLook{});
         parts.timers.SetTimer(kTimerVersionCheck, kVersionCheckDelayMs, [this] { OnTimer20000(); });
@@ -347,8 +389,24 @@ struct CMonitorController::Impl : HalvexnetView, DnipView, VersionCheckView {
         return 0;
     }
 
+    // Every start of a server goes through here: Apache's port is noted as it starts.
+    unsigned StartServer(MonitorServer which) {
+        if (which == MonitorServer::Apache)
+            apacheListenPort = TrimBlanks(CMonitorController::ReadApachePort(m_szInstallDir));
+        const unsigned result = Server(which).Start();
+        if (which == MonitorServer::Apache && parts.apache.GetState() == Stopped)
+            apacheListenPort.clear();
+        return result;
+    }
+
     void ShowState(MonitorServer which, int& shown, int control, int button) {
         const ServerState state = Server(which).GetState();
+        if (which == MonitorServer::Apache) {
+            if (state == Stopped)
+                apacheListenPort.clear();
+            else if (apacheListenPort.empty()) // taken over: its file's port is our best guess
+                apacheListenPort = TrimBlanks(CMonitorController::ReadApachePort(m_szInstallDir));
+        }
         if (static_cast<int>(state) != shown) {
             if (const unsigned id = StateString(state); id != 0) {
                 view.SetControlText(control, LoadLangString(id));
@@ -387,12 +445,13 @@ struct CMonitorController::Impl : HalvexnetView, DnipView, VersionCheckView {
     // A stop the server refused (a wrong stored password, say) put it back to Running;
     // the user hears why once.
     void ReportStopFailures() {
-        for (CServerControl* server : {&parts.apache, static_cast<CServerControl*>(&parts.mysql)}) {
-            if (server->GetStopFailure().empty())
+        for (MonitorServer which : {MonitorServer::Apache, MonitorServer::Mysql}) {
+            CServerControl& server = Server(which);
+            if (server.GetStopFailure().empty())
                 continue;
-            const std::string reason = server->GetStopFailure();
-            server->ClearStopFailure();
-            view.ShowMessage(LoadLangString(kStringCaption), reason, MessageIcon::Exclamation);
+            const std::string reason = server.GetStopFailure();
+            server.ClearStopFailure();
+            ReportServerFailure(which, reason);
         }
     }
 
@@ -402,10 +461,15 @@ struct CMonitorController::Impl : HalvexnetView, DnipView, VersionCheckView {
         view.SetControlText(kControlVersionLabel, "Ver:" + m_strLocalVersion);
         halvexnet->ShowServiceName();
         dnip->ShowServiceName();
-        if (m_bAutoStartApache && !parts.apache.IsRunning())
-            parts.apache.Start();
-        if (m_bAutoStartMysql && !parts.mysql.IsRunning())
-            parts.mysql.Start();
+        // Only what nobody has started or stopped since the monitor began: a server
+        // the user (or the command line) stopped in these seconds stays stopped.
+        for (MonitorServer which : {MonitorServer::Apache, MonitorServer::Mysql}) {
+            if (!Desk(which).autoStartPending)
+                continue;
+            Desk(which).autoStartPending = false;
+            if (!Server(which).IsRunning())
+                StartServer(which);
+        }
         if (m_bAutoTray)
             HideToTray();
         if (m_bDdnsAutoUpdate) {
@@ -417,10 +481,11 @@ struct CMonitorController::Impl : HalvexnetView, DnipView, VersionCheckView {
     }
 
     void OnTimer20() {
-        for (CServerControl* server : {&parts.apache, static_cast<CServerControl*>(&parts.mysql)}) {
-            if (server->GetState() == Stopped && server->IsRestartPending()) {
-                server->SetRestartPending(false);
-                server->Start();
+        for (MonitorServer which : {MonitorServer::Apache, MonitorServer::Mysql}) {
+            CServerControl& server = Server(which);
+            if (server.GetState() == Stopped && server.IsRestartPending()) {
+                server.SetRestartPending(false);
+                StartServer(which);
             }
         }
         RefreshStatus();
@@ -544,7 +609,7 @@ struct CMonitorController::Impl : HalvexnetView, DnipView, VersionCheckView {
         }
         if (!reason.empty())
             text += "\n\n" + reason;
-        view.ShowMessage(LoadLangString(kStringCaption), text, MessageIcon::Exclamation);
+        ReportServerFailure(which, text);
     }
 
     void StartStop(MonitorServer which) {
@@ -555,11 +620,12 @@ struct CMonitorController::Impl : HalvexnetView, DnipView, VersionCheckView {
         }
         if (server.IsRunning()) {
             if (const unsigned result = server.Stop(); result != 0)
-                Say(MonitorText::StopFailed, MessageIcon::Exclamation, ServerLabel(which),
-                    std::to_string(result));
+                ReportServerFailure(which,
+                                    MonitorMessage(CurrentLang(), MonitorText::StopFailed,
+                                                   ServerLabel(which), std::to_string(result)));
             return;
         }
-        const unsigned result = server.Start();
+        const unsigned result = StartServer(which);
         if (result != 0)
             ReportStartFailure(which, result);
     }
@@ -573,8 +639,8 @@ struct CMonitorController::Impl : HalvexnetView, DnipView, VersionCheckView {
         if (!server.IsRunning())
             return;
         if (const unsigned result = server.Stop(); result != 0) {
-            Say(MonitorText::StopFailed, MessageIcon::Exclamation, ServerLabel(which),
-                std::to_string(result));
+            ReportServerFailure(which, MonitorMessage(CurrentLang(), MonitorText::StopFailed,
+                                                      ServerLabel(which), std::to_string(result)));
             return;
         }
         server.SetRestartPending(true);
@@ -662,6 +728,27 @@ struct CMonitorController::Impl : HalvexnetView, DnipView, VersionCheckView {
         view.EnableCheckBox(CheckBoxOf(which), true);
     }
 
+    // --- settings ---------------------------------------------------------------------------
+    // Apache's configuration as its settings page writes it.
+    std::string ApacheConfiguration() const {
+        std::string all;
+        for (const char* format : {fmt::kHttpdConf, fmt::kModPhpConf, fmt::kModCgiPhpConf})
+            all += ReadFileBytes(FormatPath(format, m_szInstallDir)).value_or(std::string()) + '\0';
+        return all;
+    }
+
+    // The sheet writes the files; what it changed for Apache applies only when Apache
+    // restarts, so a running Apache is offered that restart at once.
+    void OpenSettings() {
+        const std::string before = ApacheConfiguration();
+        view.OpenSettingsSheet(0);
+        if (shutDown || !parts.apache.IsRunning() || ApacheConfiguration() == before)
+            return;
+        if (view.AskYesNo(LoadLangString(kStringCaption),
+                          MonitorMessage(CurrentLang(), MonitorText::RestartApacheNow, PagePort())))
+            Restart(MonitorServer::Apache);
+    }
+
     // --- window -----------------------------------------------------------------------------
     void HideToTray() {
         if (hasTray)
@@ -701,8 +788,7 @@ struct CMonitorController::Impl : HalvexnetView, DnipView, VersionCheckView {
         default:
             return {};
         }
-        const std::string port = TrimBlanks(CMonitorController::ReadApachePort(m_szInstallDir));
-        return CutText("http://127.0.0.1:" + port + path, kAddressBuffer - 1);
+        return CutText("http://127.0.0.1:" + PagePort() + path, kAddressBuffer - 1);
     }
 
     void OpenUrl(const std::string& url) {
@@ -715,8 +801,15 @@ struct CMonitorController::Impl : HalvexnetView, DnipView, VersionCheckView {
             Say(MonitorText::OpenFailed, MessageIcon::Exclamation, url, std::to_string(result));
     }
 
+    // Where Apache answers: the port it runs on, else the one it will start on.
+    std::string PagePort() const {
+        if (!apacheListenPort.empty() && parts.apache.GetState() != Stopped)
+            return apacheListenPort;
+        return TrimBlanks(CMonitorController::ReadApachePort(m_szInstallDir));
+    }
+
     void OpenPage(int command) {
-        const std::string port = TrimBlanks(CMonitorController::ReadApachePort(m_szInstallDir));
+        const std::string port = PagePort();
         // An empty port leaves the address without one (the browser's default); anything
         // else must be a port number, or the browser would get an address it cannot use.
         if (!port.empty() && !IsPortNumber(port)) {
@@ -989,7 +1082,28 @@ struct CMonitorController::Impl : HalvexnetView, DnipView, VersionCheckView {
         }
     }
 
-    void OnCommand(int command) {
+    // The server a start, stop or restart command is about.
+    static std::optional<MonitorServer> ServerOfCommand(int command) {
+        switch (command) {
+        case kCommandApacheStartStop:
+        case kCommandApacheRestart:
+            return MonitorServer::Apache;
+        case kCommandMysqlStartStop:
+        case kCommandMysqlRestart:
+            return MonitorServer::Mysql;
+        default:
+            return std::nullopt;
+        }
+    }
+
+    void OnCommand(int command, CommandOrigin origin) {
+        if (const auto which = ServerOfCommand(command)) {
+            // Asked for by someone, even when there is nothing to do now (a start of a
+            // server that is starting): the start-up timer must not act against it.
+            Desk(*which).autoStartPending = false;
+            if (IsCommandEnabled(command))
+                Desk(*which).commandLineOwns = origin == CommandOrigin::CommandLine;
+        }
         if (!IsCommandEnabled(command))
             return;
         switch (command) {
@@ -1003,7 +1117,7 @@ struct CMonitorController::Impl : HalvexnetView, DnipView, VersionCheckView {
             return Restart(MonitorServer::Mysql);
         case kCommandSettings:
         case kCommandServerSettings:
-            return view.OpenSettingsSheet(0);
+            return OpenSettings();
         case kCommandPhpExtensions:
             return view.OpenPhpExtensions();
         case kCommandHide:
@@ -1053,6 +1167,10 @@ struct CMonitorController::Impl : HalvexnetView, DnipView, VersionCheckView {
         default:
             if (FindLanguageCommand(command)) {
                 SwitchLanguage(command, m_szInstallDir, view);
+                // The new language needs a new start. The servers keep running: the next
+                // monitor takes them over, so a language change costs no request.
+                if (parts.relaunch && parts.relaunch())
+                    keepServersRunning = true;
                 self.Quit(0);
             }
             return;
@@ -1072,6 +1190,10 @@ struct CMonitorController::Impl : HalvexnetView, DnipView, VersionCheckView {
         // console server that is about to run is stopped as well.
         parts.apache.PollStatus();
         parts.mysql.PollStatus();
+        if (keepServersRunning) {
+            view.RemoveTrayIcon();
+            return;
+        }
         if (!parts.apache.IsServiceMode() && parts.apache.IsRunning())
             parts.apache.Stop();
         if (!parts.mysql.IsServiceMode() && parts.mysql.IsRunning()) {
@@ -1103,8 +1225,8 @@ bool CMonitorController::OnInitDialog() {
     return m->OnInitDialog();
 }
 
-void CMonitorController::OnCommand(int command) {
-    m->OnCommand(command);
+void CMonitorController::OnCommand(int command, CommandOrigin origin) {
+    m->OnCommand(command, origin);
 }
 
 bool CMonitorController::IsCommandEnabled(int command) const {
@@ -1162,6 +1284,14 @@ ServerState CMonitorController::MysqlState() const {
     return m->parts.mysql.GetState();
 }
 
+void CMonitorController::CancelAutoStart(MonitorServer server) {
+    m->Desk(server).autoStartPending = false;
+}
+
+ServerFailureRecord CMonitorController::LastFailure(MonitorServer server) const {
+    return m->Desk(server).failures;
+}
+
 bool CMonitorController::IsServiceMode(MonitorServer server) const {
     return m->Server(server).IsServiceMode();
 }
@@ -1180,6 +1310,10 @@ bool CMonitorController::HasTray() const {
 
 bool CMonitorController::IsUpdateAvailable() const {
     return m->m_bUpdateAvailable;
+}
+
+bool CMonitorController::KeepsServersRunning() const {
+    return m->keepServersRunning;
 }
 
 bool CMonitorController::IsShutDown() const {

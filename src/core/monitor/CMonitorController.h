@@ -24,6 +24,17 @@ namespace hvx {
 // The two servers of the status window.
 enum class MonitorServer { Apache, Mysql };
 
+// Who asked for a command. The window, the tray and a second start are the user at the
+// desktop: failures open a message box there. The command line waits for its own answer:
+// failures of the servers it commands go back to it and open no box on the desktop.
+enum class CommandOrigin { User, CommandLine };
+
+// The failures recorded for one server, for the command line to repeat.
+struct ServerFailureRecord {
+    unsigned count = 0; // failures so far
+    std::string text;   // the last one's reason, on one line
+};
+
 // What the monitor controller works with. The program builds these from the platform
 // layer and the Qt view; the headless monitor from the platform layer and a logging view;
 // tests from fakes. Everything must outlive the controller.
@@ -41,6 +52,12 @@ struct MonitorParts {
     MonitorView& view;
     // A service manager is there: the service-mode check boxes can be used.
     bool servicesAvailable = true;
+    // False: no server is started by the start-up timer, whatever the settings say (a
+    // monitor the command line starts for "--start mysql" starts MariaDB alone).
+    bool autoStartServers = true;
+    // Arranges for the monitor to be started again once this one has ended (a language
+    // change); false when it cannot. Empty: not possible here, the monitor just ends.
+    std::function<bool()> relaunch{};
 };
 
 // The whole behaviour of the status window and its tray, without any window: start-up,
@@ -60,8 +77,12 @@ public:
     bool OnInitDialog();
 
     // Runs a command of the command table; unknown ids do nothing. Commands that are not
-    // enabled (IsCommandEnabled) do nothing either.
-    void OnCommand(int command);
+    // enabled (IsCommandEnabled) do nothing either. A start, stop or restart of a server
+    // cancels that server's pending auto-start, so a stop is never undone by it.
+    void OnCommand(int command, CommandOrigin origin = CommandOrigin::User);
+    // Cancels the server's pending auto-start without commanding it: the command line says
+    // so first for every server it names, also when the server is already as it asks.
+    void CancelAutoStart(MonitorServer server);
     // Whether the command would do something now (a request of its own kind still running
     // or a service-mode switch under way makes its button inactive).
     bool IsCommandEnabled(int command) const;
@@ -83,7 +104,8 @@ public:
     void OnContextMenuCommand(int command);
 
     // The end of the monitor, the same for command 134, a signal, the end of the desktop
-    // session and the updater start: timers stopped, console-mode servers stopped
+    // session and the updater start: timers stopped, console-mode servers stopped (but for
+    // a language change, whose next monitor takes them over)
     // (MySQL with the stored root password, empty by default), service-mode servers left
     // running, the tray icon removed. Runs once; later calls do nothing.
     void Shutdown();
@@ -94,6 +116,8 @@ public:
     ServerState ApacheState() const;
     ServerState MysqlState() const;
     bool IsServiceMode(MonitorServer server) const;
+    // The failures of `server` so far (start refused, stop refused), counted whoever asked.
+    ServerFailureRecord LastFailure(MonitorServer server) const;
     // The Port value of httpd.conf, as the page addresses use it.
     std::string ApachePort() const;
     // "http://127.0.0.1:<port>/" and friends: the address command 169, 140 or 145 opens.
@@ -103,6 +127,9 @@ public:
     // A notifier click starts the updater (the version popup was the last announcement).
     bool IsUpdateAvailable() const;
     bool IsShutDown() const;
+    // The shutdown left the console servers running for the monitor started after this
+    // one (a language change): the end must not stop them.
+    bool KeepsServersRunning() const;
 
     // Called whenever a refresh shows a new state for a server (also the first refresh).
     using StateObserver = std::function<void(MonitorServer server, ServerState state)>;

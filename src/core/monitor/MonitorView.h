@@ -75,6 +75,18 @@ public:
 
     // Ends the event loop with `exitCode`. The controller has already run its shutdown.
     virtual void Quit(int exitCode) = 0;
+
+    // A question with Yes and No buttons (caption, text); true for Yes. A view with no one
+    // to ask answers No.
+    virtual bool AskYesNo(const std::string& caption, const std::string& text) {
+        (void)caption;
+        (void)text;
+        return false;
+    }
+
+    // A failure the command line asked for and repeats to its user itself: a window
+    // shows no box for it (nobody at the desktop is waiting for one); a log may keep it.
+    virtual void NoteFailure(const std::string& text) { (void)text; }
 };
 
 } // namespace hvx

@@ -25,7 +25,8 @@ bool LaunchHeadlessMonitor(PosixProcesses& processes, const std::string& program
     options.hidden = false; // the shell below sends the output to the log
     int pid = 0;
     const unsigned err = processes.SpawnArgv(
-        {"/bin/sh", "-c", "exec \"$0\" --headless >>\"$1\" 2>&1", program, logPath}, options, &pid);
+        {"/bin/sh", "-c", "exec \"$0\" --headless --no-autostart >>\"$1\" 2>&1", program, logPath},
+        options, &pid);
     if (err != 0) {
         error = "cannot run " + program + " (error " + std::to_string(err) + ")";
         return false;

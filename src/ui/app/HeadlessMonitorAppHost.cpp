@@ -52,8 +52,9 @@ bool HeadlessMonitorAppHost::AcquireSingleInstance() {
 void HeadlessMonitorAppHost::SendCommandToRunningInstance(int) {
     m_foundAnother = true;
     std::fprintf(stderr,
-                 "Halvex5: a monitor already runs for this user; 'Halvex5 --status' shows its "
-                 "servers\n");
+                 "Halvex5: a monitor already runs for this install directory (%s); "
+                 "'Halvex5 --status' shows its servers\n",
+                 LangInstallDir().c_str());
 }
 
 int HeadlessMonitorAppHost::RunMainWindow() {
@@ -71,7 +72,11 @@ int HeadlessMonitorAppHost::RunMainWindow() {
                        m_platform.http,
                        m_platform.requests,
                        m_view,
-                       m_platform.servicesAvailable};
+                       m_platform.servicesAvailable,
+                       m_platform.autoStartServers};
+    // A language change: the monitor starts again once this one has let go of its channel.
+    if (m_platform.relaunch)
+        parts.relaunch = [] { return true; };
     CMonitorController controller(parts);
     MonitorProcessHooks hooks(controller, apache, mysql, m_channel, installDir, true,
                               [this](std::string_view note) { m_view.Print("", note); });
@@ -91,10 +96,28 @@ int HeadlessMonitorAppHost::RunMainWindow() {
     const int code = QCoreApplication::exec();
     controller.Shutdown();
     m_platform.requests.CancelAll();
+    if (controller.KeepsServersRunning()) {
+        // The next monitor takes the servers over: hand it the channel, then start it.
+        m_channel.Release();
+        std::string error;
+        if (m_platform.relaunch(error)) {
+            PrintLine("monitor starting again; the servers keep running");
+        } else {
+            PrintLine("the monitor cannot start again (" + error +
+                      "); the servers keep running: 'Halvex5 --headless' takes them over");
+        }
+        PrintLine("monitor stopped");
+        return code;
+    }
     // Whoever ran "Halvex5 --headless" (a terminal, a service manager, a script) may rely
-    // on the servers being gone when it returns: wait, bounded, for the stops it asked for.
-    if (!WaitWhileStopping({&apache, &mysql}, m_platform.processes, kStopWaitMs))
-        PrintLine("a server did not stop within " + std::to_string(kStopWaitMs / 1000) + " s");
+    // on the servers being gone when it returns: wait, bounded, for the stops it asked
+    // for, and end by signal what would not stop.
+    ExitStopLimits limits;
+    limits.gracefulMs = kStopWaitMs;
+    const auto left = FinishServersForExit({&apache, &mysql}, m_platform.processes, limits,
+                                           [](std::string_view note) { PrintLine(note); });
+    for (const std::string& name : left)
+        PrintLine(name + ": would not stop; it is still running");
     if (apache.IsServiceMode() && apache.IsRunning())
         PrintLine("apache: left running by the service manager");
     if (mysql.IsServiceMode() && mysql.IsRunning())

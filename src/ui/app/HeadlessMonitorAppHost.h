@@ -11,6 +11,7 @@
 #include "ui/app/SingleInstanceChannel.h"
 #include "ui/common/QtTimerHost.h"
 
+#include <functional>
 #include <string>
 
 namespace hvx {
@@ -31,6 +32,10 @@ public:
         bool servicesAvailable = false;
         std::string programPath;
         std::string locale;
+        bool autoStartServers = true; // false: --no-autostart
+        // Starts the monitor again (its channel already let go); false with the reason.
+        // Empty: this monitor cannot start itself again.
+        std::function<bool(std::string& error)> relaunch{};
     };
 
     HeadlessMonitorAppHost(Platform platform, SingleInstanceChannel& channel);
@@ -47,7 +52,7 @@ public:
     // How long the end waits for the console servers it stopped.
     static constexpr unsigned kStopWaitMs = 30000;
 
-    // A monitor already ran for this user, so this one did not start.
+    // A monitor already ran for this install directory, so this one did not start.
     bool FoundAnother() const { return m_foundAnother; }
 
     // One line on standard output, flushed at once (the output often goes to a file).

@@ -31,13 +31,20 @@ std::optional<std::string> LocalMonitorClientHost::Request(std::string_view line
         return std::nullopt;
     QElapsedTimer waited;
     waited.start();
+    // A reply that comes after its time would be read as the answer to the next
+    // request: a connection that missed its time is dropped, and the caller connects anew.
+    auto giveUp = [this]() -> std::optional<std::string> {
+        m_socket->abort();
+        m_socket.reset();
+        return std::nullopt;
+    };
     m_socket->write(QByteArray(line.data(), qsizetype(line.size())) + "\n");
     if (!m_socket->waitForBytesWritten(int(timeoutMs)))
-        return std::nullopt;
+        return giveUp();
     while (!m_socket->canReadLine()) {
         const qint64 left = qint64(timeoutMs) - waited.elapsed();
         if (left <= 0 || !m_socket->waitForReadyRead(int(left)))
-            return std::nullopt;
+            return giveUp();
     }
     const QByteArray reply = m_socket->readLine();
     return reply.trimmed().toStdString();

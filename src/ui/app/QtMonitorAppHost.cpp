@@ -4,6 +4,7 @@
 #include "core/monitor/CMonitorController.h"
 #include "core/servers/CApacheServer.h"
 #include "core/servers/CMySQLServer.h"
+#include "core/servers/ServerStopWait.h"
 #include "ui/common/QtRequestRunner.h"
 #include "ui/common/QtTimerHost.h"
 #include "ui/monitor/CMonitorDlg.h"
@@ -78,7 +79,10 @@ int QtMonitorAppHost::RunMainWindow() {
                        m_wiring.http,
                        requests,
                        *m_window,
-                       m_wiring.servers.handles.HasServiceManager()};
+                       m_wiring.servers.handles.HasServiceManager(),
+                       m_wiring.autoStartServers};
+    if (m_wiring.relaunch)
+        parts.relaunch = [] { return true; };
     auto controller = std::make_unique<CMonitorController>(parts);
     CMonitorDlg& window = *m_window;
     CMonitorController& c = *controller;
@@ -114,6 +118,20 @@ int QtMonitorAppHost::RunMainWindow() {
         window.show();
     const int code = QApplication::exec();
     c.Shutdown();
+    const auto say = [](std::string_view note) {
+        std::fprintf(stderr, "Halvex5: %.*s\n", int(note.size()), note.data());
+    };
+    if (c.KeepsServersRunning()) {
+        // A language change: the next monitor takes the running servers over.
+        m_channel.Release();
+        std::string error;
+        if (!m_wiring.relaunch(error))
+            say("cannot start the monitor again (" + error + "); the servers keep running");
+    } else {
+        // The monitor ends after its console servers, not before: the stops asked for are
+        // waited for (bounded), and what would not stop is ended by signal.
+        FinishServersForExit({&apache, &mysql}, m_wiring.processes, ExitStopLimits{}, say);
+    }
     if (m_wiring.onController)
         m_wiring.onController(c, apache, mysql, false);
     QObject::disconnect(&m_channel, nullptr, &window, nullptr);

@@ -44,6 +44,11 @@ struct QtMonitorWiring {
     std::function<void(CMonitorController& controller, CServerControl& apache,
                        CServerControl& mysql, bool ready)>
         onController;
+    // False (--no-autostart): the start-up timer starts no server.
+    bool autoStartServers = true;
+    // Starts the monitor again once this one has let go of its channel (a language
+    // change); false with the reason. Empty: the monitor just ends.
+    std::function<bool(std::string& error)> relaunch{};
 };
 
 // The monitor's start-up host on Qt: message boxes, the single-instance channel, and the

@@ -105,6 +105,17 @@ bool SingleInstanceChannel::Acquire() {
     return true;
 }
 
+void SingleInstanceChannel::Release() {
+    m_watch.stop();
+    m_isMonitor = false;
+    if (m_server)
+        m_server->close(); // removes the socket file
+    m_server.reset();
+    if (m_lock && m_holdsLock)
+        m_lock->unlock();
+    m_holdsLock = false;
+}
+
 bool SingleInstanceChannel::Listen() {
     m_server = std::make_unique<QLocalServer>();
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
@@ -194,7 +205,8 @@ bool SingleInstanceChannel::SendCommand(int command, int timeoutMs) {
             MonitorStatus::Parse(std::string_view(reply.constData(), std::size_t(reply.size())));
         if (status && status->headless)
             std::fprintf(stderr,
-                         "Halvex5: the monitor of this user runs without windows (pid %d); "
+                         "Halvex5: the monitor of this install directory runs without windows "
+                         "(pid %d); "
                          "'Halvex5 --status' shows its servers, 'Halvex5 --stop all' stops "
                          "them\n",
                          status->pid);
@@ -211,12 +223,43 @@ void SingleInstanceChannel::OnNewConnection() {
     }
 }
 
+// Only looks at what arrived: the requests are answered later, from the event loop. A
+// request may show a message box or a dialog whose event loop would otherwise run inside
+// this socket's own signal, where the socket can be deleted under its caller.
 void SingleInstanceChannel::OnReadyRead(QLocalSocket* socket) {
-    // A command may open a dialog whose event loop reads the next request, or ends the
-    // connection, before the command returns: check the socket after every command.
-    QPointer<QLocalSocket> alive(socket);
-    while (alive && alive->canReadLine()) {
-        const QByteArray line = alive->readLine().trimmed();
+    if (!socket->canReadLine() && socket->bytesAvailable() > kMaxRequestBytes) {
+        Refuse(socket);
+        return;
+    }
+    if (socket->property(kQueuedProperty).toBool())
+        return; // already on its way
+    socket->setProperty(kQueuedProperty, true);
+    QMetaObject::invokeMethod(
+        this, [this, alive = QPointer<QLocalSocket>(socket)] { AnswerRequests(alive); },
+        Qt::QueuedConnection);
+}
+
+void SingleInstanceChannel::Refuse(QLocalSocket* socket) {
+    std::fprintf(stderr,
+                 "Halvex5: a request on %s had no end within %d bytes; the connection was "
+                 "closed\n",
+                 qPrintable(SocketPath()), kMaxRequestBytes);
+    socket->write("error request too long\n");
+    socket->flush();
+    socket->disconnectFromServer();
+    socket->abort();
+}
+
+void SingleInstanceChannel::AnswerRequests(QPointer<QLocalSocket> socket) {
+    if (!socket)
+        return;
+    socket->setProperty(kQueuedProperty, false);
+    while (socket && socket->canReadLine()) {
+        const QByteArray line = socket->readLine(kMaxRequestBytes + 1).trimmed();
+        if (line.size() > kMaxRequestBytes) {
+            Refuse(socket);
+            return;
+        }
         MonitorRequestHandler::Reply reply;
         if (m_handler) {
             reply = m_handler(std::string_view(line.constData(), std::size_t(line.size())));
@@ -230,11 +273,19 @@ void SingleInstanceChannel::OnReadyRead(QLocalSocket* socket) {
                 reply.line = "error unknown request";
             }
         }
-        alive->write(QByteArray::fromStdString(reply.line) + "\n");
-        alive->flush();
+        // A status request may have shown a message box, in whose event loop the asker
+        // went away: write only to a socket that is still there.
+        if (!socket)
+            return;
+        socket->write(QByteArray::fromStdString(reply.line) + "\n");
+        socket->flush();
+        // The command runs on its own turn of the event loop: one that opens a box
+        // neither holds up this connection's next request nor runs inside this loop.
         if (reply.then)
-            reply.then();
+            QMetaObject::invokeMethod(this, std::move(reply.then), Qt::QueuedConnection);
     }
+    if (socket && !socket->canReadLine() && socket->bytesAvailable() > kMaxRequestBytes)
+        Refuse(socket);
 }
 
 } // namespace hvx

@@ -3,8 +3,10 @@
 #include "core/headless/MonitorRequestHandler.h"
 
 #include <QLocalServer>
+#include <QLocalSocket>
 #include <QLockFile>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
@@ -14,10 +16,12 @@
 
 namespace hvx {
 
-// One monitor per user. The monitor holds a lock file and listens on a local socket
-// beside it, in the user's runtime folder; a later start finds the lock taken and talks
-// to the monitor over the socket instead: the command id 130 of a second start, or the
-// requests of the command line ("status", command ids), each answered with one line.
+// One monitor per install directory of a user. The monitor holds a lock file and listens
+// on a local socket beside it, in the user's runtime folder, both named after the install
+// directory (MonitorChannelName); a later start from the same directory finds the lock
+// taken and talks to the monitor over the socket instead: the command id 130 of a second
+// start, or the requests of the command line ("status", command ids), each answered with
+// one line. Requests are answered from the event loop, never inside the socket's signals.
 //
 // A second start always reaches a monitor. A lock whose process is gone is taken over at
 // once. A lock held by a process that does not answer on the socket for a few seconds
@@ -28,7 +32,7 @@ class SingleInstanceChannel : public QObject {
     Q_OBJECT
 public:
     // `runtimeDir`: the user's private runtime folder; `name`: the file names' stem,
-    // unique per user ("Halvex5-1000").
+    // unique per user and install directory (MonitorChannelName).
     SingleInstanceChannel(QString runtimeDir, QString name, QObject* parent = nullptr);
     // The runtime folder from XDG_RUNTIME_DIR (the program sets it before Qt starts) and
     // `stem` followed by the id of the folder's owner. For hosts that are not yet handed
@@ -39,6 +43,9 @@ public:
     // True when this process is now the monitor of this user (and listens for requests);
     // false when another monitor runs and answers.
     bool Acquire();
+    // Lets go of the lock and the socket, so that a monitor started next takes them at
+    // once (a monitor that starts itself again).
+    void Release();
     // Hands `command` to the running monitor and waits for its "ok"; false when it cannot
     // be reached in time.
     bool SendCommand(int command, int timeoutMs = 2000);
@@ -56,6 +63,9 @@ public:
     static constexpr int kTakeOverAfterMs = 3000;
     // How often the monitor checks that its socket is still there.
     static constexpr int kWatchIntervalMs = 5000;
+    // The longest request line; a connection that sends more without a line end is
+    // closed with an error, so no peer can make the monitor buffer without bound.
+    static constexpr int kMaxRequestBytes = 4096;
 
 signals:
     void commandReceived(int command);
@@ -65,7 +75,11 @@ private:
     void Watch();
     bool Answers(int timeoutMs) const;
     void OnNewConnection();
-    void OnReadyRead(class QLocalSocket* socket);
+    void OnReadyRead(QLocalSocket* socket);
+    void AnswerRequests(QPointer<QLocalSocket> socket);
+    void Refuse(QLocalSocket* socket);
+
+    static constexpr const char* kQueuedProperty = "halvexAnswerQueued";
 
     QString m_dir;
     QString m_name;

@@ -1,6 +1,7 @@
 // Halvex5's command line and its monitor without windows, as real processes on a fresh
 // install directory with the real Apache, PHP and MariaDB.
 #include "core/config/InstallLayout.h"
+#include "core/headless/MonitorChannelName.h"
 
 #include "ChildProcess.h"
 #include "TempDir.h"
@@ -13,12 +14,14 @@
 #include <arpa/inet.h>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 
@@ -57,6 +60,46 @@ Outcome RunToEnd(const std::vector<std::string>& argv, const std::vector<std::st
     r.out = TempDir::Read(out);
     r.err = TempDir::Read(err);
     return r;
+}
+
+// One request line to a monitor's socket and the reply line; "(closed)" when the monitor
+// closed the connection first, "(no reply)" after `timeout`.
+std::string AskSocket(const std::string& socketPath, const std::string& request,
+                      std::chrono::milliseconds timeout = 10s) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", socketPath.c_str());
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return "(cannot connect)";
+    }
+    for (std::size_t sent = 0; sent < request.size();) {
+        const ssize_t n = ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0)
+            break; // the monitor may close a connection before it has read everything
+        sent += std::size_t(n);
+    }
+    std::string reply;
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (reply.find('\n') == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            end - std::chrono::steady_clock::now());
+        pollfd p{fd, POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&p, 1, int(left.count())) <= 0) {
+            ::close(fd);
+            return "(no reply)";
+        }
+        char buf[256];
+        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n <= 0) {
+            ::close(fd);
+            return reply.empty() ? "(closed)" : reply;
+        }
+        reply.append(buf, std::size_t(n));
+    }
+    ::close(fd);
+    return reply.substr(0, reply.find('\n'));
 }
 
 std::string ExeOf(pid_t pid) {
@@ -105,9 +148,32 @@ protected:
     }
 
     std::string Program() const { return m_inst.Path("Halvex5"); }
+
+    // The monitor's channel files of this install directory in the runtime folder.
+    std::string ChannelFile(const TempInstallDir& inst, const std::string& ext) const {
+        std::string dir = inst.Dir();
+        return m_runtime.File(MonitorChannelName(::getuid(), dir) + ext);
+    }
+    std::string Socket() const { return ChannelFile(m_inst, ".socket"); }
+
+    // What --status prints: both servers, then the monitor that answered.
+    std::string StatusText(const std::string& apache, const std::string& mysql,
+                           const std::string& mode = "without windows") const {
+        return "apache: " + apache + "\nmysql: " + mysql + "\nmonitor: " + m_inst.Dir() + " (pid " +
+               std::to_string(MonitorPid()) + ", " + mode + ")\n";
+    }
+    // The pid of the monitor that answers for this install directory, from its lock.
+    int MonitorPid() const {
+        std::ifstream lock(ChannelFile(m_inst, ".lock"));
+        int pid = 0;
+        lock >> pid;
+        return pid;
+    }
     std::string MonitorOutput() const { return TempDir::Read(m_scratch.File("monitor.out")); }
 
     void StartHeadless() {
+        // A monitor started before wrote here too: wait for the new one's lines.
+        fs::remove(m_scratch.File("monitor.out"));
         m_monitor = std::make_unique<ChildProcess>(
             std::vector<std::string>{"/bin/sh", "-c", "exec \"$0\" --headless >\"$1\" 2>&1",
                                      Program(), m_scratch.File("monitor.out")},
@@ -182,7 +248,8 @@ TEST_F(CommandLine, StartStatusStopAgainstARunningHeadlessMonitor) {
 
     const Outcome status = Cli({"--status"});
     EXPECT_EQ(status.code, 0) << status.err;
-    EXPECT_EQ(status.out, apacheLine + "\n" + mysqlLine + "\n");
+    EXPECT_EQ(status.out, apacheLine + "\n" + mysqlLine + "\nmonitor: " + m_inst.Dir() + " (pid " +
+                              std::to_string(m_monitor->Pid()) + ", without windows)\n");
 
     // Starting what runs changes nothing and succeeds.
     EXPECT_EQ(Cli({"--start", "apache"}).code, 0);
@@ -260,7 +327,7 @@ TEST_F(CommandLine, SigtermStopsBothServersGracefully) {
 
 TEST_F(CommandLine, StartWithoutMonitorTakesOverTheStaleSocketOfAKilledOne) {
     StartHeadless();
-    const std::string socket = m_runtime.File("Halvex5-" + std::to_string(::getuid()) + ".socket");
+    const std::string socket = Socket();
     ASSERT_TRUE(fs::exists(socket));
     m_monitor->Kill(SIGKILL);
     ASSERT_TRUE(m_monitor->Wait(10s).has_value());
@@ -294,14 +361,12 @@ TEST_F(CommandLine, ALockHeldByAProcessThatNeverAnswersIsTakenOver) {
     ChildProcess holder({"/bin/sleep", "120"}, {});
     char host[256] = {};
     ::gethostname(host, sizeof host - 1);
-    std::ofstream(m_runtime.File("Halvex5-" + std::to_string(::getuid()) + ".lock"))
-        << holder.Pid() << "\nsleep\n"
-        << host << "\n";
+    std::ofstream(ChannelFile(m_inst, ".lock")) << holder.Pid() << "\nsleep\n" << host << "\n";
     StartHeadless();
     EXPECT_TRUE(Contains(MonitorOutput(), "does not answer; taking over")) << MonitorOutput();
     const Outcome status = Cli({"--status"});
     EXPECT_EQ(status.code, 0) << status.err;
-    EXPECT_EQ(status.out, "apache: Stopped\nmysql: Stopped\n");
+    EXPECT_EQ(status.out, StatusText("Stopped", "Stopped"));
     // And a second --headless now finds it and leaves.
     const Outcome second = RunToEnd({Program(), "--headless"}, Env(), m_scratch, 30s);
     EXPECT_EQ(second.code, 1);
@@ -339,13 +404,13 @@ TEST_F(CommandLine, TheWindowedMonitorAnswersTheSameAndStopsOnSigterm) {
     auto env = Env();
     env.push_back("QT_QPA_PLATFORM=offscreen");
     ChildProcess window({Program()}, env, m_scratch.File("window.err"));
-    const std::string socket = m_runtime.File("Halvex5-" + std::to_string(::getuid()) + ".socket");
+    const std::string socket = Socket();
     ASSERT_TRUE(WaitFor([&] { return fs::exists(socket); }, 30s))
         << TempDir::Read(m_scratch.File("window.err"));
 
     const Outcome status = Cli({"--status"});
     EXPECT_EQ(status.code, 0) << status.err;
-    EXPECT_EQ(status.out, "apache: Stopped\nmysql: Stopped\n");
+    EXPECT_EQ(status.out, StatusText("Stopped", "Stopped", "with its window"));
     const Outcome start = Cli({"--start", "apache"});
     EXPECT_EQ(start.code, 0) << start.out << start.err;
     EXPECT_EQ(Page("/answer.php", "42").body, "42");
@@ -361,7 +426,7 @@ TEST_F(CommandLine, TheWindowedMonitorAnswersTheSameAndStopsOnSigterm) {
 
 TEST_F(CommandLine, AMonitorWhoseSocketFileWasRemovedListensAgain) {
     StartHeadless();
-    const std::string socket = m_runtime.File("Halvex5-" + std::to_string(::getuid()) + ".socket");
+    const std::string socket = Socket();
     ASSERT_TRUE(fs::remove(socket));
     // The monitor looks every few seconds and listens afresh.
     EXPECT_TRUE(WaitFor([&] { return fs::exists(socket); }, 15s));
@@ -378,7 +443,7 @@ TEST_F(CommandLine, AMonitorWhoseSocketFileWasRemovedListensAgain) {
 
 TEST_F(CommandLine, AMonitorThatCannotListenIsTakenOverAndTheNewOneIsReached) {
     // Something that is no socket sits where the socket goes: listening fails.
-    const std::string socket = m_runtime.File("Halvex5-" + std::to_string(::getuid()) + ".socket");
+    const std::string socket = Socket();
     fs::create_directories(socket + "/in the way");
     StartHeadless();
     EXPECT_TRUE(Contains(MonitorOutput(), "cannot listen on")) << MonitorOutput();
@@ -408,6 +473,207 @@ TEST_F(CommandLine, AMissingConfigurationFileEndsTheHeadlessMonitorWithAnError) 
     EXPECT_TRUE(Contains(run.out, "error: ")) << run.out;
     EXPECT_TRUE(Contains(run.out, "monitor stopped")) << run.out;
     EXPECT_TRUE(ServerProcesses().empty()) << "no server starts";
+}
+
+// Each install directory has its own monitor: a command line reaches the monitor of the
+// directory it was started from, never another one of the same user.
+TEST_F(CommandLine, TwoInstallDirectoriesHaveAMonitorEach) {
+    TempInstallDir other;
+    ASSERT_TRUE(other.Ok()) << other.Error();
+    std::ofstream(IniPath(other.Dir()))
+        << "[Halvex]\nLANG=LANG_EN\nAUTO_START_APACHE=N\nAUTO_START_MYSQL=N\n"
+        << "AUTO_START_UPDATE=N\nUPDATE_URL=http://127.0.0.1:9\n"
+        << "HALVEXNET_URL=http://127.0.0.1:9\nDNIP_URL=http://127.0.0.1:9\n"
+        << "[MYSQL]\nMYSQL_ROOT_PASS=tamborel\n";
+    StartHeadless();
+    const std::string otherProgram = other.Path("Halvex5");
+
+    // B has no monitor yet: A's does not answer for it.
+    const Outcome none = RunToEnd({otherProgram, "--status"}, Env(), m_scratch, 30s);
+    EXPECT_EQ(none.code, 3) << none.out << none.err;
+    const Outcome noStop = RunToEnd({otherProgram, "--stop", "apache"}, Env(), m_scratch, 30s);
+    EXPECT_EQ(noStop.code, 3) << noStop.out << noStop.err;
+
+    // A start from B starts B's own monitor and B's Apache on B's port.
+    ASSERT_EQ(Cli({"--start", "apache"}).code, 0);
+    const Outcome startB = RunToEnd({otherProgram, "--start", "apache"}, Env(), m_scratch);
+    EXPECT_EQ(startB.code, 0) << startB.out << startB.err;
+    EXPECT_TRUE(Contains(startB.out, "Started a monitor without windows")) << startB.out;
+    EXPECT_TRUE(Contains(startB.out, "apache: Running on http://127.0.0.1:" +
+                                         std::to_string(other.ApachePort()) + "/"))
+        << startB.out;
+    const Outcome statusB = RunToEnd({otherProgram, "--status"}, Env(), m_scratch, 30s);
+    EXPECT_TRUE(Contains(statusB.out, "monitor: " + other.Dir())) << statusB.out;
+
+    // Stopping B's Apache leaves A's running.
+    const Outcome stopB = RunToEnd({otherProgram, "--stop", "all"}, Env(), m_scratch);
+    EXPECT_EQ(stopB.code, 0) << stopB.out << stopB.err;
+    const Outcome statusA = Cli({"--status"});
+    EXPECT_TRUE(Contains(statusA.out, "apache: Running on http://127.0.0.1:" +
+                                          std::to_string(m_inst.ApachePort()) + "/"))
+        << statusA.out;
+    EXPECT_TRUE(Contains(statusA.out, "monitor: " + m_inst.Dir())) << statusA.out;
+    EXPECT_EQ(Page("/answer.php", "42").body, "42");
+
+    // B's monitor ends on SIGTERM like any other.
+    const int pidB = [&] {
+        std::ifstream lock(ChannelFile(other, ".lock"));
+        int pid = 0;
+        lock >> pid;
+        return pid;
+    }();
+    ASSERT_GT(pidB, 0);
+    ASSERT_NE(pidB, m_monitor->Pid());
+    ::kill(pidB, SIGTERM);
+    EXPECT_TRUE(WaitFor([&] { return ::kill(pidB, 0) != 0; }, 30s));
+}
+
+// The start-up's auto-start fires 3 s after the monitor starts; a server stopped before
+// that, or started by the command line alone, must stay as it was asked to be.
+TEST_F(CommandLine, AStopIsNotUndoneByTheAutoStart) {
+    WriteIni("Y");
+    StartHeadless();
+    const Outcome stop = Cli({"--stop", "all"});
+    EXPECT_EQ(stop.code, 0) << stop.out << stop.err;
+    std::this_thread::sleep_for(5s); // past the auto-start
+    EXPECT_EQ(Cli({"--status"}).out, StatusText("Stopped", "Stopped"));
+    EXPECT_TRUE(ServerProcesses().empty()) << DescribeServerProcesses();
+}
+
+TEST_F(CommandLine, AStartOfMariaDbWithoutAMonitorStartsOnlyMariaDb) {
+    WriteIni("Y"); // the settings would start both
+    const Outcome start = Cli({"--start", "mysql"});
+    EXPECT_EQ(start.code, 0) << start.out << start.err;
+    std::this_thread::sleep_for(5s); // past the auto-start of the monitor it launched
+    const Outcome status = Cli({"--status"});
+    EXPECT_TRUE(Contains(status.out, "apache: Stopped\n")) << status.out;
+    EXPECT_TRUE(Contains(status.out, "mysql: Running")) << status.out;
+    EXPECT_EQ(Cli({"--stop", "all"}).code, 0);
+    const int pid = MonitorPid();
+    ASSERT_GT(pid, 0);
+    ::kill(pid, SIGTERM);
+    EXPECT_TRUE(WaitFor([&] { return ::kill(pid, 0) != 0; }, 30s));
+}
+
+TEST_F(CommandLine, AStopOfTakenOverServersIsNotUndoneEither) {
+    StartHeadless();
+    ASSERT_EQ(Cli({"--start", "all"}).code, 0);
+    m_monitor->Kill(SIGKILL); // the servers stay behind
+    ASSERT_TRUE(m_monitor->Wait(10s).has_value());
+    WriteIni("Y");
+    StartHeadless(); // takes them over
+    const Outcome stop = Cli({"--stop", "all"});
+    EXPECT_EQ(stop.code, 0) << stop.out << stop.err;
+    std::this_thread::sleep_for(5s);
+    EXPECT_EQ(Cli({"--status"}).out, StatusText("Stopped", "Stopped"));
+    EXPECT_TRUE(WaitFor([&] { return ServerProcesses().empty(); }, 10s))
+        << DescribeServerProcesses();
+}
+
+// A monitor ends after its servers: one that refuses its stop (a stored password that
+// MariaDB no longer takes) is ended by signal, cleanly, before the monitor is gone.
+TEST_F(CommandLine, TheEndStopsAServerThatRefusesItsStop) {
+    StartHeadless();
+    ASSERT_EQ(Cli({"--start", "all"}).code, 0);
+    std::string ini = TempDir::Read(IniPath(m_inst.Dir()));
+    ini.replace(ini.find("MYSQL_ROOT_PASS=tamborel"), 24, "MYSQL_ROOT_PASS=not it");
+    std::ofstream(IniPath(m_inst.Dir()), std::ios::trunc) << ini;
+    const std::size_t logBefore = MariaDbLog().size();
+
+    m_monitor->Kill(SIGTERM);
+    const auto code = m_monitor->Wait(90s);
+    ASSERT_TRUE(code.has_value()) << "the end is bounded";
+    EXPECT_TRUE(Contains(MonitorOutput(), "mysql (pid ")) << MonitorOutput();
+    EXPECT_TRUE(Contains(MonitorOutput(), "sending it SIGTERM")) << MonitorOutput();
+    EXPECT_TRUE(WaitFor([&] { return ServerProcesses().empty(); }, 5s))
+        << "no server outlives the monitor: " << DescribeServerProcesses();
+    EXPECT_TRUE(Contains(MariaDbLog().substr(logBefore), "Shutdown complete"))
+        << MariaDbLog().substr(logBefore);
+}
+
+// The channel holds a request line of a few KB at most: a peer that sends without end is
+// cut off, and the monitor answers the next one.
+TEST_F(CommandLine, ARequestWithoutAnEndIsCutOff) {
+    StartHeadless();
+    const std::string flood(8 * 1024 * 1024, 'x');
+    const std::string reply = AskSocket(Socket(), flood, 20s);
+    EXPECT_TRUE(reply == "error request too long" || reply == "(closed)") << reply;
+    EXPECT_TRUE(Contains(MonitorOutput(), "had no end within")) << MonitorOutput();
+    EXPECT_EQ(AskSocket(Socket(), "bogus\n"), "error unknown request");
+    EXPECT_EQ(Cli({"--status"}).code, 0);
+    // The monitor did not keep what it was sent.
+    std::ifstream status("/proc/" + std::to_string(m_monitor->Pid()) + "/status");
+    std::string line;
+    long rssKb = 0;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            rssKb = std::stol(line.substr(6));
+    EXPECT_LT(rssKb, 100 * 1024) << "the monitor's memory after an 8 MB request";
+}
+
+// A language change starts the monitor again in the new language; the servers keep
+// running and the new monitor takes them over.
+TEST_F(CommandLine, ALanguageChangeKeepsTheServersRunning) {
+    StartHeadless();
+    ASSERT_EQ(Cli({"--start", "all"}).code, 0);
+    const auto serversBefore = ServerProcesses();
+    ASSERT_FALSE(serversBefore.empty());
+
+    EXPECT_EQ(AskSocket(Socket(), "201\n"), "ok"); // English, as the tray menu sends it
+    const auto code = m_monitor->Wait(60s);
+    ASSERT_TRUE(code.has_value()) << "the old monitor ends";
+    EXPECT_EQ(*code, 0);
+    EXPECT_TRUE(Contains(TempDir::Read(IniPath(m_inst.Dir())), "LANG=LANG_EN"));
+    EXPECT_EQ(ServerProcesses(), serversBefore) << "the servers were not stopped";
+
+    Outcome status;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            status = Cli({"--status"});
+            return status.code == 0 && Contains(status.out, "apache: Running") &&
+                   Contains(status.out, "mysql: Running");
+        },
+        30s))
+        << status.out << status.err << MonitorOutput();
+    EXPECT_NE(MonitorPid(), m_monitor->Pid()) << "a new monitor answers";
+    EXPECT_EQ(Page("/db.php", "answer 42").body, "answer 42");
+
+    EXPECT_EQ(Cli({"--stop", "all"}).code, 0);
+    const int pid = MonitorPid();
+    ::kill(pid, SIGTERM);
+    EXPECT_TRUE(WaitFor([&] { return ::kill(pid, 0) != 0; }, 30s));
+}
+
+// A command line's start that fails against the windowed monitor comes back to the
+// command line with its reason and opens no box on the desktop; the monitor lives on.
+TEST_F(CommandLine, StartFailuresOfTheCommandLineComeBackFromTheWindowedMonitor) {
+    auto env = Env();
+    env.push_back("QT_QPA_PLATFORM=offscreen");
+    ChildProcess window({Program()}, env, m_scratch.File("window.err"));
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(Socket()); }, 30s))
+        << TempDir::Read(m_scratch.File("window.err"));
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(m_inst.ApachePort()));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(fd, 1), 0);
+
+    for (int i = 0; i < 5; ++i) {
+        const Outcome start = Cli({"--start", "apache"});
+        EXPECT_EQ(start.code, 1) << start.out << start.err;
+        EXPECT_TRUE(Contains(start.err, "apache: did not start: ")) << start.err;
+        EXPECT_TRUE(Contains(start.err, "(pid " + std::to_string(::getpid()) + ")")) << start.err;
+        EXPECT_FALSE(Contains(start.err, "monitor's window")) << start.err;
+    }
+    ::close(fd);
+    EXPECT_FALSE(window.Wait(0ms).has_value()) << "the monitor lives";
+    const Outcome start = Cli({"--start", "apache"});
+    EXPECT_EQ(start.code, 0) << start.out << start.err;
+    window.Kill(SIGTERM);
+    EXPECT_TRUE(window.Wait(30s).has_value());
+    EXPECT_TRUE(WaitFor([&] { return ServerProcesses().empty(); }, 15s));
 }
 
 // What needs no install directory: the options themselves, and no monitor at all.
@@ -448,7 +714,7 @@ TEST(CommandLineAlone, HelpVersionUnknownOptionsAndNoMonitor) {
             argv.push_back("all");
         const Outcome r = RunToEnd(argv, env, scratch, 30s);
         EXPECT_EQ(r.code, 3) << mode << r.err;
-        EXPECT_TRUE(Contains(r.err, "no monitor runs for this user")) << r.err;
+        EXPECT_TRUE(Contains(r.err, "no monitor runs for this install directory")) << r.err;
     }
 }
 

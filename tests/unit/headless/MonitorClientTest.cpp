@@ -17,6 +17,8 @@ struct SimServer {
     bool stopFails = false;  // the stop is refused (wrong password): stays Running
     bool stuck = false;      // never leaves Starting / Stopping
     std::string address;
+    unsigned failures = 0;
+    std::string failure{};
 
     void StartStop() {
         if (state == Running) {
@@ -45,7 +47,9 @@ struct SimServer {
             StartStop();
         }
     }
-    ServerStatus Status() const { return {state, false, restartPending, address}; }
+    ServerStatus Status() const {
+        return {state, false, restartPending, address, failures, failure};
+    }
 };
 
 class SimMonitor : public MonitorClientHost {
@@ -53,6 +57,10 @@ public:
     bool running = true;
     bool launchWorks = true;
     bool answers = true;
+    bool oldMonitor = false;   // knows only plain command ids
+    int missedReplies = 0;     // status requests left unanswered while it still connects
+    int missAfterCommand = 0;  // missed replies that begin with the first command
+    int endAfterCommands = -1; // goes away after this many commands
     int launchDelayMs = 500;
     SimServer apache{Stopped, false, false, false, false, "http://127.0.0.1:8080/"};
     SimServer mysql{Stopped, false, false, false, false, "127.0.0.1:3306"};
@@ -62,6 +70,8 @@ public:
     std::uint64_t now = 0;
     std::uint64_t launchedAt = 0;
     bool launched = false;
+    bool plainIds = false;         // a command went out as a plain id
+    std::vector<std::string> held; // servers whose auto-start the client cancelled
 
     bool Connect(unsigned timeoutMs) override {
         if (!running && launched && now >= launchedAt + launchDelayMs)
@@ -70,9 +80,14 @@ public:
             now += timeoutMs;
         return running;
     }
-    std::optional<std::string> Request(std::string_view line, unsigned) override {
-        if (!answers)
+    std::optional<std::string> Request(std::string_view line, unsigned timeoutMs) override {
+        if (!answers || !running)
             return std::nullopt;
+        if (line == "status" && missedReplies > 0) {
+            --missedReplies;
+            now += timeoutMs;
+            return std::nullopt;
+        }
         if (line == "status") {
             MonitorStatus s;
             s.pid = 42;
@@ -81,13 +96,31 @@ public:
             s.mysql = mysql.Status();
             s.messages = messages;
             s.lastMessage = lastMessage;
+            s.installDir = "/opt/Halvex5/";
             return s.Format();
         }
+        if (line.substr(0, 5) == "hold ") {
+            held.emplace_back(line.substr(5));
+            return oldMonitor ? "error unknown request" : "ok";
+        }
+        if (line.substr(0, 4) == "cli ") {
+            if (oldMonitor)
+                return "error unknown request";
+            line.remove_prefix(4);
+        } else {
+            plainIds = true;
+        }
         commands.emplace_back(line);
+        missedReplies += missAfterCommand;
+        missAfterCommand = 0;
+        if (endAfterCommands >= 0 && int(commands.size()) >= endAfterCommands)
+            running = false;
         const int id = std::stoi(std::string(line));
         if (id == kCommandApacheStartStop && apache.startFails && apache.state == Stopped) {
             ++messages;
             lastMessage = "Apache port error: port 8080 is used by nginx (pid 812)";
+            ++apache.failures;
+            apache.failure = lastMessage;
         }
         if (id == kCommandApacheStartStop)
             apache.StartStop();
@@ -313,8 +346,9 @@ TEST(MonitorClient, StatusPrintsOneLinePerServerWithTheAddress) {
     sim.mysql.state = Stopped;
     MonitorClient client(sim);
     EXPECT_EQ(client.Run(Line(M::Status)), kExitDone);
-    EXPECT_EQ(sim.out, (std::vector<std::string>{"apache: Running on http://127.0.0.1:8080/",
-                                                 "mysql: Stopped"}));
+    EXPECT_EQ(sim.out, (std::vector<std::string>{
+                           "apache: Running on http://127.0.0.1:8080/", "mysql: Stopped",
+                           "monitor: /opt/Halvex5/ (pid 42, without windows)"}));
     EXPECT_TRUE(sim.commands.empty());
 }
 
@@ -323,10 +357,23 @@ TEST(MonitorClient, ARefusedStartRepeatsTheMonitorsReason) {
     sim.apache.startFails = true;
     sim.messages = 3;
     sim.lastMessage = "an older message";
+    sim.apache.failures = 1;
+    sim.apache.failure = "an older failure";
     MonitorClient client(sim);
     EXPECT_EQ(client.Run(Line(M::Start, T::Apache)), kExitNotReached);
     EXPECT_TRUE(sim.Complained(
         "apache: did not start: Apache port error: port 8080 is used by nginx (pid 812)"));
+    EXPECT_FALSE(sim.plainIds) << "the command line's own form, whose failures come back";
+
+    // Another server's message in between is not this server's reason.
+    SimMonitor other;
+    other.mysql.startFails = true;
+    other.messages = 1;
+    other.apache.failures = 1;
+    other.apache.failure = "Apache port error";
+    MonitorClient third(other);
+    EXPECT_EQ(third.Run(Line(M::Start, T::Mysql)), kExitNotReached);
+    EXPECT_FALSE(other.Complained("Apache port error"));
 
     // Without a new message the user is sent where the monitor shows its messages.
     SimMonitor quiet;
@@ -377,6 +424,54 @@ TEST(MonitorClient, LaunchFailuresAreReported) {
         EXPECT_TRUE(sim.Complained("does not answer"));
         EXPECT_LE(sim.now, 30000u) << "the wait is bounded";
     }
+}
+
+TEST(MonitorClient, MissedRepliesAfterTheCommandDoNotEndTheWait) {
+    // The monitor takes connections but misses four replies of 5 s each after the command
+    // (a loaded machine): the client keeps asking and reaches the state within 60 s.
+    SimMonitor sim;
+    sim.missAfterCommand = 4;
+    MonitorClient client(sim);
+    EXPECT_EQ(client.Run(Line(M::Start, T::Apache)), kExitDone);
+    EXPECT_EQ(sim.apache.state, Running);
+    EXPECT_TRUE(sim.err.empty()) << sim.err[0];
+    EXPECT_GE(sim.now, 20000u) << "the missed replies were waited for";
+}
+
+TEST(MonitorClient, AMonitorThatEndsDuringTheWaitIsNamedAsGone) {
+    SimMonitor sim;
+    sim.apache.stuck = true;
+    sim.endAfterCommands = 1;
+    MonitorClient client(sim);
+    EXPECT_EQ(client.Run(Line(M::Start, T::Apache)), kExitNotReached);
+    EXPECT_TRUE(sim.Complained("the monitor ended before the servers were done"));
+}
+
+TEST(MonitorClient, EveryServerNamedHasItsAutoStartCancelledEvenWhenNothingIsSent) {
+    SimMonitor sim; // both stopped already: --stop sends no command
+    MonitorClient client(sim);
+    EXPECT_EQ(client.Run(Line(M::Stop, T::All)), kExitDone);
+    EXPECT_TRUE(sim.commands.empty());
+    EXPECT_EQ(sim.held, (std::vector<std::string>{"apache", "mysql"}));
+
+    SimMonitor one;
+    MonitorClient only(one);
+    EXPECT_EQ(only.Run(Line(M::Start, T::Mysql)), kExitDone);
+    EXPECT_EQ(one.held, std::vector<std::string>{"mysql"}) << "the other server is not named";
+
+    SimMonitor status;
+    MonitorClient asks(status);
+    EXPECT_EQ(asks.Run(Line(M::Status)), kExitDone);
+    EXPECT_TRUE(status.held.empty());
+}
+
+TEST(MonitorClient, AnEarlierMonitorGetsPlainCommandIds) {
+    SimMonitor sim;
+    sim.oldMonitor = true;
+    MonitorClient client(sim);
+    EXPECT_EQ(client.Run(Line(M::Start, T::All)), kExitDone);
+    EXPECT_TRUE(sim.plainIds);
+    EXPECT_EQ(sim.commands, (std::vector<std::string>{"2", "5"}));
 }
 
 TEST(MonitorClient, AMonitorThatStopsAnsweringEndsTheWait) {

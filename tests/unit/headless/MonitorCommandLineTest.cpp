@@ -44,7 +44,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{{"--version"}, M::Version, T::All, ""},
                       // Toolkit options pass through to the window mode.
                       Case{{"-platform", "offscreen"}, M::Window, T::All, ""},
-                      Case{{"-session", "1234abcd", "--headless"}, M::Headless, T::All, ""}));
+                      Case{{"-session", "1234abcd", "--headless"}, M::Headless, T::All, ""},
+                      // A monitor that starts no server by itself, with or without windows.
+                      Case{{"--headless", "--no-autostart"}, M::Headless, T::All, ""},
+                      Case{{"--no-autostart"}, M::Window, T::All, ""}));
 
 INSTANTIATE_TEST_SUITE_P(
     Mistakes, CommandLineTable,
@@ -62,7 +65,14 @@ INSTANTIATE_TEST_SUITE_P(
         Case{{"--headless", "--status"}, M::Invalid, T::All, "cannot be used together"},
         Case{{"--status", "--status"}, M::Invalid, T::All, "cannot be used together"},
         Case{{"-platform"}, M::Invalid, T::All, "needs a value"},
-        Case{{"--platform", "offscreen"}, M::Invalid, T::All, "unknown option"}));
+        Case{{"--platform", "offscreen"}, M::Invalid, T::All, "unknown option"},
+        Case{{"--start", "all", "--no-autostart"}, M::Invalid, T::All, "belongs to a monitor"},
+        Case{{"--no-autostart", "--status"}, M::Invalid, T::All, "belongs to a monitor"}));
+
+TEST(CommandLine, NoAutoStartIsKeptOnlyWhenGiven) {
+    EXPECT_TRUE(ParseMonitorCommandLine({"--headless", "--no-autostart"}).noAutoStart);
+    EXPECT_FALSE(ParseMonitorCommandLine({"--headless"}).noAutoStart);
+}
 
 TEST(CommandLine, ClientModesAreTheOnesThatTalkToARunningMonitor) {
     EXPECT_TRUE(ParseMonitorCommandLine({"--status"}).IsClient());

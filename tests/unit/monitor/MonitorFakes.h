@@ -163,6 +163,7 @@ public:
     void OpenSettingsSheet(int page) override { settingsPages.push_back(page); }
     void OpenPhpExtensions() override { ++phpExtensions; }
     void Quit(int exitCode) override { quitCodes.push_back(exitCode); }
+    void NoteFailure(const std::string& text) override { notes.push_back(text); }
 
     bool HasMessage(const std::string& part) const {
         for (const auto& m : messages)
@@ -188,6 +189,7 @@ public:
     std::vector<int> settingsPages;
     int phpExtensions = 0;
     std::vector<int> quitCodes;
+    std::vector<std::string> notes; // failures the command line reports itself
 };
 
 // An install directory with the files the start-up checks, a Halvex5.ini and the monitor
@@ -266,6 +268,7 @@ protected:
                            http,       sync ? static_cast<RequestRunner&>(syncRunner) : runner,
                            view};
         parts.servicesAvailable = servicesAvailable;
+        parts.autoStartServers = autoStartServers;
         controller = std::make_unique<CMonitorController>(parts);
         return controller->OnInitDialog();
     }
@@ -293,6 +296,7 @@ protected:
     ManualRequestRunner runner;
     SyncRequestRunner syncRunner;
     bool servicesAvailable = true;
+    bool autoStartServers = true;
     bool languageLoaded = false;
     std::unique_ptr<CApacheServer> apache;
     std::unique_ptr<CMySQLServer> mysql;
