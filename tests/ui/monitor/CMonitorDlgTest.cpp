@@ -313,6 +313,19 @@ TEST_F(MonitorDlg, APopupWaitsUntilTheOpenTrayMenuIsClosed) {
     EXPECT_EQ(update->Text(), QStringLiteral("new release"));
 }
 
+// A service-mode box that cannot be used says why under the mouse, disabled as it is.
+TEST_F(MonitorDlg, ServiceModeBoxesShowTheTipTheyAreGiven) {
+    CMonitorDlg dlg;
+    for (int id : {1043, 1044}) {
+        dlg.EnableCheckBox(id, false);
+        dlg.SetCheckBoxTip(id, "서비스 관리자가 없습니다");
+        auto* box = qobject_cast<QCheckBox*>(dlg.Control(id));
+        ASSERT_NE(box, nullptr);
+        EXPECT_FALSE(box->isEnabled());
+        EXPECT_EQ(box->toolTip(), QStringLiteral("서비스 관리자가 없습니다"));
+    }
+}
+
 TEST_F(MonitorDlg, WithoutATrayTheIconReportsFailureAndShowsNoBalloon) {
     // The offscreen platform has no notification area, like a desktop without a panel.
     CMonitorDlg dlg;
