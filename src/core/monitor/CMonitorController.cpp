@@ -30,6 +30,8 @@ namespace {
 
 constexpr int kTimerApacheServiceWait = 41;
 constexpr int kTimerMysqlServiceWait = 42;
+constexpr int kTimerApacheStartFailed = 43;
+constexpr int kTimerMysqlStartFailed = 44;
 constexpr unsigned kServiceWaitPollMs = 250;
 constexpr int kServiceWaitTicks = static_cast<int>(kServiceStopWaitMs / kServiceWaitPollMs);
 constexpr unsigned kMinimumTimerMs = 10;
@@ -610,6 +612,32 @@ struct CMonitorController::Impl : HalvexnetView, DnipView, VersionCheckView {
         if (!reason.empty())
             text += "\n\n" + reason;
         ReportServerFailure(which, text);
+    }
+
+    // A server of ours ended on its own. One that ended right after its start did not
+    // start: that is said, with its reason, from the timer host, so the poller that noticed
+    // never waits for a message box.
+    void OnServerEnded(unsigned message) {
+        if (shutDown)
+            return;
+        for (const MonitorServer which : {MonitorServer::Apache, MonitorServer::Mysql}) {
+            const CServerControl& server = Server(which);
+            if (server.GetStatusMessage() != message || !server.EndedRightAfterStart())
+                continue;
+            const int timer =
+                which == MonitorServer::Apache ? kTimerApacheStartFailed : kTimerMysqlStartFailed;
+            parts.timers.SetTimer(timer, kMinimumTimerMs, [this, which, timer] {
+                parts.timers.KillTimer(timer);
+                if (shutDown)
+                    return;
+                std::string text =
+                    LoadLangString(which == MonitorServer::Apache ? kStringApacheStartError
+                                                                  : kStringMysqlStartError);
+                if (const std::string reason = Server(which).StartFailureReason(); !reason.empty())
+                    text += "\n\n" + reason;
+                ReportServerFailure(which, text);
+            });
+        }
     }
 
     void StartStop(MonitorServer which) {
@@ -1336,8 +1364,10 @@ void CMonitorController::HideToTray() {
     m->HideToTray();
 }
 
-void CMonitorController::PostServerMessage(unsigned, std::uintptr_t, std::intptr_t) {
-    // A server that ended on its own: the next refresh (within a second) shows it.
+void CMonitorController::PostServerMessage(unsigned message, std::uintptr_t, std::intptr_t) {
+    // A server that ended on its own: the next refresh (within a second) shows it; one that
+    // ended right after its start also says why it did not start.
+    m->OnServerEnded(message);
 }
 
 std::string CMonitorController::ReadApachePort(const std::string& installDir) {

@@ -443,6 +443,22 @@ TEST_F(ServersTest, MariaDbOnAHeldPortIsNotLaunchedAndTheHolderIsKnown) {
     EXPECT_TRUE(PollUntil([&] { return mysql.GetState() == Stopped; }, 30000));
 }
 
+// MariaDB launched with an option it refuses ends at once: the object knows the start
+// failed and finds MariaDB's own reason in its error log.
+TEST_F(ServersTest, MariaDbThatEndsRightAfterItsLaunchTellsWhyFromItsLog) {
+    CMySQLServer mysql(context, inst.Dir());
+    RecordingOwner owner;
+    mysql.SetOwnerWindow(&owner);
+    mysql.SetOptions("--no-such-option-for-this-test");
+    ASSERT_EQ(mysql.Start(), 0u);
+    ASSERT_TRUE(PollUntil([&] { return mysql.GetState() == Stopped; }, 30000));
+    EXPECT_TRUE(mysql.EndedRightAfterStart());
+    EXPECT_EQ(owner.messages.size(), 1u);
+    const std::string reason = mysql.StartFailureReason();
+    EXPECT_NE(reason.find("unknown option"), std::string::npos) << reason;
+    EXPECT_NE(reason.find("--no-such-option-for-this-test"), std::string::npos) << reason;
+}
+
 TEST_F(ServersTest, MariaDbWithoutAnyMysqldReturnsFileNotFound) {
     for (const char* name : {"mysqld-nt", "mysqld"})
         std::filesystem::remove(inst.Path(std::string("Server/MySQL/bin/") + name));

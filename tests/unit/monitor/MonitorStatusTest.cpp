@@ -338,6 +338,43 @@ TEST_F(MonitorTest, StartFailureMessagesForEachServerAndCause) {
     }
 }
 
+// MariaDB that is launched but ends right away did not start: the window says so with the
+// cause its error log gained since the launch (not an older one); an end later on is no
+// failed start.
+TEST_F(MonitorTest, MysqlEndingRightAfterItsLaunchSaysWhyFromItsLog) {
+    const std::string log = dir.Path() + "Server/MySQL/data/mysqld.err";
+    dir.Write("Server/MySQL/my.cnf", "[mysqld]\nport=3306\nlog-error=" + log + "\n");
+    dir.Write("Server/MySQL/data/mysqld.err", "0 [ERROR] an old error of an earlier start\n");
+    ASSERT_TRUE(Start());
+    controller->OnCommand(kCommandMysqlStartStop);
+    ASSERT_TRUE(view.messages.empty());
+    const int pid = mysql->GetProcessInfo().processId;
+    ASSERT_GT(pid, 0);
+    timers.Advance(700);
+    EXPECT_EQ(mysql->GetState(), Running);
+    dir.Write("Server/MySQL/data/mysqld.err",
+              "0 [ERROR] an old error of an earlier start\n"
+              "2026-12-13  5:20:01 0 [ERROR] mariadbd: unknown option '--bad'\n"
+              "2026-12-13  5:20:01 0 [ERROR] Aborting\n");
+    processes.alive.erase(pid);
+    timers.Advance(1400);
+    EXPECT_EQ(mysql->GetState(), Stopped);
+    ASSERT_EQ(view.messages.size(), 1u);
+    EXPECT_EQ(view.messages[0].text,
+              Text(kStringMysqlStartError) + "\n\nmariadbd: unknown option '--bad'");
+    EXPECT_EQ(view.messages[0].icon, MessageIcon::Exclamation);
+
+    // Up for longer than the start: its end is no failed start.
+    view.messages.clear();
+    controller->OnCommand(kCommandMysqlStartStop);
+    timers.Advance(700 * (CServerControl::kStartWatchPolls + 1));
+    ASSERT_EQ(mysql->GetState(), Running);
+    processes.alive.erase(mysql->GetProcessInfo().processId);
+    timers.Advance(1400);
+    EXPECT_EQ(mysql->GetState(), Stopped);
+    EXPECT_TRUE(view.messages.empty()) << view.messages[0].text;
+}
+
 TEST_F(MonitorTest, MysqlButtonsHandOverPasswordAndOptionsReadAgain) {
     ASSERT_TRUE(Start());
     ini["MYSQL"] = {{"MYSQL_ROOT_PASS", "new pass"}, {"MYSQL_OPTION_STR", "--skip-bdb"}};

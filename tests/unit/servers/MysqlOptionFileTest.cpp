@@ -1,5 +1,5 @@
 // The port MariaDB will listen on, read from my.cnf and the monitor's options.
-#include "core/servers/MysqlPortRule.h"
+#include "core/servers/MysqlOptionFile.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 namespace hvx {
 namespace {
 
-TEST(MysqlPortRule, PortOfTheServerGroupsAndTheOptions) {
+TEST(MysqlOptionFile, PortOfTheServerGroupsAndTheOptions) {
     struct Case {
         const char* name;
         std::string myCnf;
@@ -36,6 +36,18 @@ TEST(MysqlPortRule, PortOfTheServerGroupsAndTheOptions) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(ReadMysqlPort(c.myCnf, c.options), c.port) << c.name;
+}
+
+TEST(MysqlOptionFile, ServerOptionsByEitherSpelling) {
+    const std::string myCnf = "[client]\nlog-error=/client.err\n"
+                              "[mysqld]\nlog-error=\"/srv/a b/mysqld.err\"\ndatadir = /srv/data\n"
+                              "[mysqldump]\nlog_error=/dump.err\n";
+    EXPECT_EQ(ReadMysqlServerOption(myCnf, "log-error"), "/srv/a b/mysqld.err");
+    EXPECT_EQ(ReadMysqlServerOption(myCnf, "log_error"), "/srv/a b/mysqld.err");
+    EXPECT_EQ(ReadMysqlServerOption(myCnf, "datadir"), "/srv/data");
+    EXPECT_EQ(ReadMysqlServerOption(myCnf + "[mariadb]\nlog_error=last.err\n", "log-error"),
+              "last.err");
+    EXPECT_EQ(ReadMysqlServerOption(myCnf, "socket"), "");
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "core/servers/MysqlPortRule.h"
+#include "core/servers/MysqlOptionFile.h"
 
 #include <string>
 #include <vector>
@@ -73,10 +73,8 @@ bool IsServerGroup(std::string_view group) {
     return g == "mysqld" || g == "server" || g == "mariadb";
 }
 
-} // namespace
-
-int ReadMysqlPort(std::string_view myCnf, std::string_view options) {
-    Reading r;
+// Calls `option` with each option of the server's groups in my.cnf, in file order.
+template <typename Option> void ForEachServerOption(std::string_view myCnf, Option option) {
     bool inServerGroup = false;
     while (!myCnf.empty()) {
         const std::size_t nl = myCnf.find('\n');
@@ -97,10 +95,32 @@ int ReadMysqlPort(std::string_view myCnf, std::string_view options) {
             line = Trim(line.substr(0, hash));
         const std::size_t eq = line.find('=');
         if (eq == std::string_view::npos)
-            r.Option(line, {}, false);
+            option(line, std::string_view(), false);
         else
-            r.Option(line.substr(0, eq), line.substr(eq + 1), true);
+            option(Trim(line.substr(0, eq)), Trim(line.substr(eq + 1)), true);
     }
+}
+
+} // namespace
+
+std::string ReadMysqlServerOption(std::string_view myCnf, std::string_view name) {
+    const std::string wanted = OptionName(name);
+    std::string value;
+    ForEachServerOption(myCnf, [&](std::string_view n, std::string_view v, bool hasValue) {
+        if (hasValue && OptionName(n) == wanted) {
+            if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+                v = v.substr(1, v.size() - 2);
+            value = std::string(v);
+        }
+    });
+    return value;
+}
+
+int ReadMysqlPort(std::string_view myCnf, std::string_view options) {
+    Reading r;
+    ForEachServerOption(myCnf, [&r](std::string_view n, std::string_view v, bool hasValue) {
+        r.Option(n, v, hasValue);
+    });
 
     std::vector<std::string_view> words;
     for (std::size_t i = 0; i < options.size();) {

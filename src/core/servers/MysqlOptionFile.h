@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace hvx {
@@ -10,5 +11,9 @@ namespace hvx {
 // 3306 when none is given. 0 when the server takes no TCP connections (skip-networking),
 // so there is no port to check.
 int ReadMysqlPort(std::string_view myCnf, std::string_view options);
+
+// The last value of option `name` in the server's groups of my.cnf ("log-error" and
+// "log_error" are one name), quotes removed; empty when it is not set.
+std::string ReadMysqlServerOption(std::string_view myCnf, std::string_view name);
 
 } // namespace hvx
