@@ -68,7 +68,7 @@ void BM_UpdaterDownloadFiftyMegabytes(benchmark::State& state) {
     for (auto _ : state) {
         // Progress on: every report is turned into the dialog's texts, as the updater does.
         const hvx::DownloadResult result = downloader.Download(
-            url, file,
+            url, file, kDownloadBytes,
             [&reports](std::uint64_t done, std::uint64_t total) {
                 benchmark::DoNotOptimize(hvx::ProgressTexts::Make(done, total));
                 ++reports;

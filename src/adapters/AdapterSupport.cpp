@@ -7,8 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
+#include <filesystem>
 #include <fstream>
+#include <grp.h>
 #include <iostream>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -106,6 +110,135 @@ bool ReadOptionFile(const std::string& path, IniSections& out) {
         out[section][key] = value;
     }
     return true;
+}
+
+namespace {
+
+std::optional<Account> FromPasswd(const passwd* pw) {
+    if (!pw)
+        return std::nullopt;
+    Account a;
+    a.name = pw->pw_name;
+    a.uid = pw->pw_uid;
+    a.gid = pw->pw_gid;
+    const group* gr = getgrgid(pw->pw_gid);
+    a.group = gr ? gr->gr_name : a.name;
+    return a;
+}
+
+std::string Reason(int error) {
+    return std::strerror(error);
+}
+
+} // namespace
+
+std::optional<Account> AccountByName(const std::string& name) {
+    return FromPasswd(getpwnam(name.c_str()));
+}
+
+std::optional<Account> AccountById(uid_t uid) {
+    return FromPasswd(getpwuid(uid));
+}
+
+std::optional<Account> NonRootOwner(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 || st.st_uid == 0)
+        return std::nullopt;
+    return AccountById(st.st_uid);
+}
+
+bool EnsurePrivateFolder(const std::string& path, uid_t uid, gid_t gid, bool takeOver,
+                         std::string& error) {
+    const bool made = ::mkdir(path.c_str(), 0700) == 0;
+    if (!made && errno != EEXIST) {
+        error = "cannot make the folder " + path + ": " + Reason(errno);
+        return false;
+    }
+    // Opened without following a link: what is checked and changed is the folder itself.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        const int e = errno;
+        error = path +
+                (e == ELOOP || e == ENOTDIR ? std::string(" is not a folder") : ": " + Reason(e));
+        return false;
+    }
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0;
+    if (!ok)
+        error = path + ": " + Reason(errno);
+    if (ok && st.st_uid != uid) {
+        if (!made && !takeOver) {
+            error = path + " belongs to another user (uid " + std::to_string(st.st_uid) + ")";
+            ok = false;
+        } else if (::fchown(fd, uid, gid) != 0) {
+            error = "cannot give " + path + " to uid " + std::to_string(uid) + ": " + Reason(errno);
+            ok = false;
+        }
+    }
+    if (ok && (st.st_mode & 07777) != 0700 && ::fchmod(fd, 0700) != 0) {
+        error = "cannot make " + path + " private: " + Reason(errno);
+        ok = false;
+    }
+    ::close(fd);
+    return ok;
+}
+
+long GiveTree(const std::string& path, uid_t uid, gid_t gid, std::string& error) {
+    long changed = 0;
+    auto give = [&](const std::string& p) {
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) != 0)
+            return errno == ENOENT; // gone meanwhile
+        if (st.st_uid == uid && st.st_gid == gid)
+            return true;
+        if (::lchown(p.c_str(), uid, gid) != 0) {
+            error = "cannot give " + p + " to uid " + std::to_string(uid) + ": " + Reason(errno);
+            return false;
+        }
+        ++changed;
+        return true;
+    };
+    if (!give(path))
+        return -1;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(path, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (!give(it->path().string()))
+            return -1;
+    }
+    if (ec) {
+        error = "cannot read " + path + ": " + ec.message();
+        return -1;
+    }
+    return changed;
+}
+
+std::string FolderClosedTo(const std::string& path, const Account& account) {
+    std::vector<gid_t> groups(64);
+    int count = static_cast<int>(groups.size());
+    if (getgrouplist(account.name.c_str(), account.gid, groups.data(), &count) < 0) {
+        groups.resize(static_cast<std::size_t>(count));
+        getgrouplist(account.name.c_str(), account.gid, groups.data(), &count);
+    }
+    groups.resize(static_cast<std::size_t>(std::max(count, 0)));
+    std::string walked;
+    std::string rest = path;
+    while (!rest.empty()) {
+        const auto slash = rest.find('/', 1);
+        walked += rest.substr(0, slash);
+        rest = slash == std::string::npos ? std::string() : rest.substr(slash);
+        struct stat st {};
+        if (walked.empty() || ::stat(walked.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            continue;
+        mode_t bit = S_IXOTH;
+        if (st.st_uid == account.uid)
+            bit = S_IXUSR;
+        else if (std::find(groups.begin(), groups.end(), st.st_gid) != groups.end())
+            bit = S_IXGRP;
+        if ((st.st_mode & bit) == 0)
+            return walked;
+    }
+    return {};
 }
 
 } // namespace hvx::adapter

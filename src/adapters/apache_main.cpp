@@ -20,14 +20,15 @@
 #include "platform/posix/PosixServiceManager.h"
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
-#include <grp.h>
 #include <iostream>
-#include <pwd.h>
+#include <optional>
 #include <set>
+#include <stdlib.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -94,36 +95,62 @@ bool WaitGone(pid_t pid, int ms) {
     return !processes.IsProcessAlive(static_cast<int>(pid));
 }
 
+// The install directory: Server/Apache is two folders below it.
+std::string InstallDirOf(const Setup& s) {
+    return ParentDir(ParentDir(s.baseDir));
+}
+
 // Started by root, Apache must switch to another user for its workers: the owner of the
-// install directory when that is not root, else www-data (or nobody).
+// install directory when that is not root, else www-data (or nobody). Started by a user,
+// the workers run as that user.
+std::optional<Account> WorkerAccount(const Setup& s) {
+    if (!IsRoot())
+        return AccountById(geteuid());
+    if (auto owner = NonRootOwner(InstallDirOf(s)))
+        return owner;
+    for (const char* candidate : {"www-data", "nobody"}) {
+        if (auto account = AccountByName(candidate))
+            return account;
+    }
+    return std::nullopt;
+}
+
 void AddUserDefines(const Setup& s, std::vector<std::string>& argv) {
     if (!IsRoot())
         return;
-    std::string user;
-    std::string groupName;
-    struct stat st {};
-    const std::string installDir = ParentDir(ParentDir(s.baseDir));
-    if (stat(installDir.c_str(), &st) == 0 && st.st_uid != 0) {
-        if (passwd* pw = getpwuid(st.st_uid)) {
-            user = pw->pw_name;
-            if (struct group* gr = getgrgid(pw->pw_gid))
-                groupName = gr->gr_name;
-        }
-    }
-    if (user.empty()) {
-        for (const char* candidate : {"www-data", "nobody"}) {
-            if (passwd* pw = getpwnam(candidate)) {
-                user = pw->pw_name;
-                if (struct group* gr = getgrgid(pw->pw_gid))
-                    groupName = gr->gr_name;
-                break;
-            }
-        }
-    }
-    if (user.empty())
+    const std::optional<Account> worker = WorkerAccount(s);
+    if (!worker)
         return;
-    argv.insert(argv.end(), {"-C", "Define HALVEX_USER " + user, "-C",
-                             "Define HALVEX_GROUP " + (groupName.empty() ? user : groupName)});
+    argv.insert(argv.end(), {"-C", "Define HALVEX_USER " + worker->name, "-C",
+                             "Define HALVEX_GROUP " + worker->group});
+}
+
+// PHP keeps its sessions (and uploads) in phptemp: a folder only the account PHP runs as
+// may enter, so that no other user lists or reads the session ids. A folder of an older
+// install (open to all) is closed here.
+void PrivatePhpTemp(const Setup& s) {
+    const std::optional<Account> worker = WorkerAccount(s);
+    if (!worker)
+        return;
+    std::string error;
+    if (!EnsurePrivateFolder(InstallDirOf(s) + "/phptemp", worker->uid, worker->gid, IsRoot(),
+                             error))
+        Note(kWho, "the PHP sessions folder is not private: " + error);
+}
+
+// PHP's program for FastCGI: mod_fcgid splits the program's path at blanks, so it is
+// handed the real file behind Server/PHP4/cgi-bin/php-cgi (Debian's php-cgi8.2) by name.
+// Without such a file, or with a blank in its real path, the configuration keeps PHP as
+// a CGI program.
+void AddPhpDefine(const Setup& s, std::vector<std::string>& argv) {
+    const std::string link = ParentDir(s.baseDir) + "/PHP4/cgi-bin/php-cgi";
+    char real[PATH_MAX];
+    if (!realpath(link.c_str(), real) || access(real, X_OK) != 0)
+        return;
+    const std::string program = real;
+    if (program.find_first_of(" \t\n\"'") != std::string::npos)
+        return;
+    argv.insert(argv.end(), {"-C", "Define HALVEX_PHP_CGI " + program});
 }
 
 // apache2 with the install's configuration and the port of its Port line; false (with a
@@ -143,6 +170,7 @@ bool BaseCommand(const Setup& s, std::vector<std::string>& argv) {
         argv.insert(argv.end(), {"-C", "Define HALVEX_PORT " + std::to_string(port)});
     }
     AddUserDefines(s, argv);
+    AddPhpDefine(s, argv);
     return true;
 }
 
@@ -258,6 +286,7 @@ int Start(const Setup& s) {
     if (!BaseCommand(s, argv))
         return 1;
     ::mkdir((s.baseDir + "/logs").c_str(), 0755);
+    PrivatePhpTemp(s);
     if (pid_t pid = RunningPid(s)) {
         Note(kWho, "already running (pid " + std::to_string(pid) + ")");
         return 1;
@@ -266,17 +295,19 @@ int Start(const Setup& s) {
     // server of this install; Apache would take a zombie of that number for one and
     // refuse to start ("already running").
     ::unlink(PidFilePath(s).c_str());
-    // Apache tells configuration errors only on stderr, which nobody reads when the
-    // monitor starts it: test first and put the verdict into the log.
+    // One parse: Apache reads its configuration once, and a broken one ends it at once
+    // with its reasons on stderr, which goes to the log. Only then is the syntax test
+    // run, to say in our words why it did not start.
     std::vector<std::string> test = argv;
     test.push_back("-t");
-    const CommandRun run = RunCommand(test, 30000);
-    if (run.exitCode != 0) {
-        Note(kWho, "not started, the configuration has errors:\n" + run.output);
-        return 1;
-    }
     argv.push_back("-DFOREGROUND");
-    return RunWatched(argv, s.baseDir + "/logs/error.log");
+    const int code = RunWatched(argv, s.baseDir + "/logs/error.log");
+    if (code != 0 && code < 128) {
+        const CommandRun run = RunCommand(test, 30000);
+        if (run.exitCode != 0)
+            Note(kWho, "not started, the configuration has errors:\n" + run.output);
+    }
+    return code;
 }
 
 // The processes of this install's Apache: its main process (none when it died) and the

@@ -4,7 +4,9 @@
 #include "core/net/CHalvexnetClient.h"
 #include "core/net/ReleaseFile.h"
 #include "core/updater/ProgressTexts.h"
+#include "core/updater/UpdateFileDigest.h"
 #include "core/updater/UpdateList.h"
+#include "core/updater/UpdatePartialFiles.h"
 #include "core/updater/UpdateTarget.h"
 
 #include <cstddef>
@@ -42,6 +44,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(line.find('\n') == std::string::npos && line.find('\r') == std::string::npos);
         const hvx::UpdateListEntry entry = hvx::UpdateListEntry::Parse(line);
         Check(entry.name.size() == (line.size() > 10 ? line.size() - 10 : 0));
+        // A digest line is an older entry to a reader that knows nothing of digests.
+        if (const auto digest = hvx::UpdateFileDigest::Parse(line)) {
+            Check(hvx::UpdateFileDigest::IsDigestLine(line) && entry.release == 0);
+            Check(digest->sha256.size() == 64 &&
+                  digest->sha256.find_first_not_of("0123456789abcdef") == std::string::npos);
+        }
+        if (hvx::IsPartialFileName(entry.name))
+            Check(entry.name.front() == '.' && entry.name.size() >= 19);
         const hvx::UpdateTarget target =
             hvx::UpdateTarget::Check("/nonexistent-halvex/", entry.name);
         if (target.IsSafe()) {

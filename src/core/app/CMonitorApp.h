@@ -25,6 +25,10 @@ public:
     bool WasFirstRun() const { return m_bFirstRun; }
 
 private:
+    // An INI that group or other users can read (an earlier build wrote 0644) loses those
+    // bits; the log says so.
+    void RestrictIniToOwner(MonitorAppHost& host) const;
+
     std::string m_szInstallDir;
     std::string m_szIniPath;
     std::string m_strVersion;

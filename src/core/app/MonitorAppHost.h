@@ -3,6 +3,7 @@
 #include "core/common/MessageSink.h"
 
 #include <string>
+#include <string_view>
 
 namespace hvx {
 
@@ -23,6 +24,8 @@ public:
     virtual void SendCommandToRunningInstance(int command) = 0;
     // Runs the monitor window until it ends; returns the exit code of its loop.
     virtual int RunMainWindow() = 0;
+    // One line for the program's log (standard error), not for a message box.
+    virtual void LogNote(std::string_view note) = 0;
 };
 
 } // namespace hvx

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
+#include <utility>
 
 namespace hvx {
 
@@ -20,11 +22,19 @@ std::string TemplateDirText(const std::string& installDir) {
 
 bool ExpandTemplate(const std::string& templatePath, const std::string& targetPath,
                     const std::string& installDir) {
+    std::string error;
+    return ExpandTemplate(templatePath, targetPath, installDir, error);
+}
+
+bool ExpandTemplate(const std::string& templatePath, const std::string& targetPath,
+                    const std::string& installDir, std::string& error) {
     static constexpr std::string_view kMarker = "[[DIR]]";
     const std::string dirText = TemplateDirText(installDir);
     const auto text = ReadFileBytes(templatePath);
-    if (!text)
+    if (!text) {
+        error = targetPath + ": its template " + templatePath + " cannot be read";
         return false;
+    }
     std::vector<std::string> lines = SplitTextLines(*text);
     for (std::string& line : lines) {
         for (std::size_t at = line.find(kMarker); at != std::string::npos;
@@ -37,7 +47,7 @@ bool ExpandTemplate(const std::string& templatePath, const std::string& targetPa
     const auto parent = std::filesystem::path(targetPath).parent_path();
     if (!parent.empty())
         std::filesystem::create_directories(parent, ec);
-    return ReplaceFileContents(targetPath, JoinTextLines(lines));
+    return ReplaceFileContents(targetPath, JoinTextLines(lines), error);
 }
 
 std::vector<TemplateTarget> ConfigTemplateTargets(const std::string& installDir) {
@@ -54,18 +64,36 @@ std::vector<TemplateTarget> ConfigTemplateTargets(const std::string& installDir)
 }
 
 std::vector<std::string> GenerateConfigFiles(const std::string& installDir,
-                                             const std::string& version, const std::string& lang) {
+                                             const std::string& version, const std::string& lang,
+                                             std::vector<std::string>* reasons) {
     std::vector<std::string> failed;
     for (const auto& t : ConfigTemplateTargets(installDir)) {
-        if (!ExpandTemplate(t.templatePath, t.targetPath, installDir))
+        std::string error;
+        if (!ExpandTemplate(t.templatePath, t.targetPath, installDir, error)) {
             failed.push_back(t.targetPath);
+            // A sample missing from the install is left to the start-up file check.
+            if (reasons && ReadFileBytes(t.templatePath))
+                reasons->push_back(error);
+        }
     }
     const std::string ini = IniPath(installDir);
-    WriteProfileString(ini::kSectionHalvex, ini::kPassword, ini::kDefaultPassword, ini);
-    WriteProfileString(ini::kSectionHalvex, ini::kVersion, version, ini);
-    WriteProfileString(ini::kSectionMysql, ini::kMysqlRootPass, ini::kDefaultPassword, ini);
-    WriteProfileString(ini::kSectionMysql, ini::kMysqlOptionStr, ini::kDefaultMysqlOptions, ini);
-    WriteProfileString(ini::kSectionHalvex, ini::kLang, lang, ini);
+    const std::pair<const char*, const char*> seeds[] = {
+        {ini::kSectionHalvex, ini::kPassword},     {ini::kSectionHalvex, ini::kVersion},
+        {ini::kSectionMysql, ini::kMysqlRootPass}, {ini::kSectionMysql, ini::kMysqlOptionStr},
+        {ini::kSectionHalvex, ini::kLang},
+    };
+    const std::string values[] = {ini::kDefaultPassword, version, ini::kDefaultPassword,
+                                  ini::kDefaultMysqlOptions, lang};
+    bool iniFailed = false;
+    for (std::size_t i = 0; i < std::size(seeds); ++i) {
+        std::string error;
+        if (!WriteProfileString(seeds[i].first, seeds[i].second, values[i], ini, error) &&
+            !iniFailed) {
+            iniFailed = true; // the first reason is the one that counts
+            if (reasons)
+                reasons->push_back(error);
+        }
+    }
     return failed;
 }
 

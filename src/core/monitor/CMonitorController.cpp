@@ -757,16 +757,18 @@ struct CMonitorController::Impl : HalvexnetView, DnipView, VersionCheckView {
     }
 
     // --- settings ---------------------------------------------------------------------------
-    // Apache's configuration as its settings page writes it.
+    // What a running Apache read when it started: its configuration as the settings pages
+    // write it, and PHP.INI (PHP runs as FastCGI beside Apache and reads it at its start).
     std::string ApacheConfiguration() const {
         std::string all;
-        for (const char* format : {fmt::kHttpdConf, fmt::kModPhpConf, fmt::kModCgiPhpConf})
+        for (const char* format :
+             {fmt::kHttpdConf, fmt::kModPhpConf, fmt::kModCgiPhpConf, fmt::kPhpIni})
             all += ReadFileBytes(FormatPath(format, m_szInstallDir)).value_or(std::string()) + '\0';
         return all;
     }
 
-    // The sheet writes the files; what it changed for Apache applies only when Apache
-    // restarts, so a running Apache is offered that restart at once.
+    // The sheet writes the files; what it changed for Apache or PHP applies only when
+    // Apache restarts, so a running Apache is offered that restart at once.
     void OpenSettings() {
         const std::string before = ApacheConfiguration();
         view.OpenSettingsSheet(0);

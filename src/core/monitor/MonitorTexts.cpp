@@ -98,15 +98,15 @@ constexpr Entry kTexts[] = {
       "未找到桌面打开程序 (xdg-open) 或文本编辑器，无法打开文件:\n%1",
       "找不到桌面開啟程式 (xdg-open) 或文字編輯器，無法開啟檔案:\n%1"}},
     {MonitorText::RestartApacheNow,
-     {"바뀐 아파치 설정은 아파치를 다시 시작해야 적용됩니다.\n그때까지 아파치는 포트 %1 에서 "
-      "응답합니다.\n\n지금 아파치를 다시 시작할까요?",
-      "変更した Apache の設定は Apache を再起動すると有効になります。\nそれまで Apache は"
-      "ポート %1 で応答します。\n\n今すぐ Apache を再起動しますか?",
-      "The changed Apache settings take effect when Apache restarts.\nUntil then Apache "
-      "answers on port %1.\n\nRestart Apache now?",
-      "更改的 Apache 设置在 Apache 重新启动后生效。\n在此之前 Apache 在端口 %1 上响应。"
+     {"바뀐 아파치와 PHP 설정은 아파치를 다시 시작해야 적용됩니다.\n그때까지 아파치는 포트 %1 "
+      "에서 응답합니다.\n\n지금 아파치를 다시 시작할까요?",
+      "変更した Apache と PHP の設定は Apache を再起動すると有効になります。\nそれまで "
+      "Apache はポート %1 で応答します。\n\n今すぐ Apache を再起動しますか?",
+      "The changed Apache and PHP settings take effect when Apache restarts.\nUntil then "
+      "Apache answers on port %1.\n\nRestart Apache now?",
+      "更改的 Apache 和 PHP 设置在 Apache 重新启动后生效。\n在此之前 Apache 在端口 %1 上响应。"
       "\n\n现在重新启动 Apache 吗?",
-      "變更的 Apache 設定在 Apache 重新啟動後生效。\n在此之前 Apache 在連接埠 %1 上回應。"
+      "變更的 Apache 和 PHP 設定在 Apache 重新啟動後生效。\n在此之前 Apache 在連接埠 %1 上回應。"
       "\n\n現在重新啟動 Apache 嗎?"}},
     {MonitorText::PortInUse,
      {"포트 %1 을(를) 다른 프로그램이 사용 중입니다.", "ポート %1 は別のプログラムが使用中です。",

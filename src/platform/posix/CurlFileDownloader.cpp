@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 namespace hvx {
@@ -43,14 +44,23 @@ int OnTransferInfo(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t,
 
 // Writes into the file and keeps the system's reason of a failed write (disk full, quota),
 // which libcurl itself reports only as "Failure writing output to destination".
+// Also counts the bytes against the cap, for bodies without (or beyond) a Content-Length.
 struct WriteState {
     std::FILE* file = nullptr;
     int error = 0;
+    std::uint64_t written = 0;
+    std::uint64_t maxBytes = 0;
+    bool tooLarge = false;
 };
 
 size_t OnWrite(char* data, size_t size, size_t count, void* user) {
     auto* state = static_cast<WriteState*>(user);
     const size_t n = size * count;
+    if (n > state->maxBytes - state->written) {
+        state->tooLarge = true;
+        return 0; // ends the transfer with CURLE_WRITE_ERROR; nothing beyond the cap is written
+    }
+    state->written += n;
     errno = 0;
     const size_t written = std::fwrite(data, 1, n, state->file);
     if (written != n) {
@@ -58,6 +68,14 @@ size_t OnWrite(char* data, size_t size, size_t count, void* user) {
         return 0; // ends the transfer with CURLE_WRITE_ERROR
     }
     return n;
+}
+
+DownloadResult TooLarge(std::uint64_t maxBytes) {
+    DownloadResult result;
+    result.code = CURLE_FILESIZE_EXCEEDED;
+    result.text = "the file is larger than " + std::to_string(maxBytes) + " bytes";
+    result.tooLarge = true;
+    return result;
 }
 
 DownloadResult WriteFailure(int error, const std::string& filePath) {
@@ -75,7 +93,7 @@ CurlFileDownloader::CurlFileDownloader(long connectTimeoutMs, long lowSpeedTimeS
       m_minBytesPerSecond(minBytesPerSecond), m_library(library) {}
 
 DownloadResult CurlFileDownloader::Download(const std::string& url, const std::string& filePath,
-                                            const Progress& progress,
+                                            std::uint64_t maxBytes, const Progress& progress,
                                             const std::atomic<bool>& cancel) {
     const CurlLibrary& curl = m_library != nullptr ? *m_library : CurlLibrary::Shared();
     if (!curl.Loaded()) {
@@ -108,7 +126,7 @@ DownloadResult CurlFileDownloader::Download(const std::string& url, const std::s
 
     char errorBuffer[CURL_ERROR_SIZE] = {};
     ProgressState state{&progress, &cancel};
-    WriteState writeState{file.get(), 0};
+    WriteState writeState{file.get(), 0, 0, maxBytes, false};
     CURL* h = easy.get();
     curl.easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
     curl.easy_setopt(h, CURLOPT_URL, url.c_str());
@@ -122,6 +140,10 @@ DownloadResult CurlFileDownloader::Download(const std::string& url, const std::s
     curl.easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, m_connectTimeoutMs);
     curl.easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, m_minBytesPerSecond);
     curl.easy_setopt(h, CURLOPT_LOW_SPEED_TIME, m_lowSpeedTimeS);
+    // A Content-Length above the cap fails before the body arrives.
+    if (maxBytes > 0 &&
+        maxBytes <= static_cast<std::uint64_t>(std::numeric_limits<curl_off_t>::max()))
+        curl.easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes));
     curl.easy_setopt(h, CURLOPT_WRITEFUNCTION, &OnWrite);
     curl.easy_setopt(h, CURLOPT_WRITEDATA, &writeState);
     curl.easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
@@ -129,6 +151,8 @@ DownloadResult CurlFileDownloader::Download(const std::string& url, const std::s
     curl.easy_setopt(h, CURLOPT_XFERINFODATA, &state);
 
     const CURLcode code = curl.easy_perform(h);
+    if (writeState.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
+        return failed(TooLarge(maxBytes));
     if (writeState.error != 0)
         return failed(WriteFailure(writeState.error, filePath));
     if (code != CURLE_OK) {

@@ -1,6 +1,9 @@
 #include "platform/posix/HeadlessLauncher.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace hvx {
@@ -12,7 +15,16 @@ bool LaunchHeadlessMonitor(PosixProcesses& processes, const std::string& program
     for (const std::string& candidate : logCandidates) {
         const int fd = ::open(candidate.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
         if (fd >= 0) {
+            // On a full disk the log stays empty, and so would the monitor's reasons (its
+            // first run cannot write the configuration either): say so now.
+            struct statvfs disk {};
+            const bool full = ::fstatvfs(fd, &disk) == 0 &&
+                              (::geteuid() == 0 ? disk.f_bfree : disk.f_bavail) == 0;
             ::close(fd);
+            if (full) {
+                error = "cannot write " + candidate + ": " + std::strerror(ENOSPC);
+                return false;
+            }
             logPath = candidate;
             break;
         }

@@ -126,4 +126,9 @@ int HeadlessMonitorAppHost::RunMainWindow() {
     return started ? code : kExitNotReached;
 }
 
+void HeadlessMonitorAppHost::LogNote(std::string_view note) {
+    std::fprintf(stderr, "Halvex5: %.*s\n", static_cast<int>(note.size()), note.data());
+    std::fflush(stderr);
+}
+
 } // namespace hvx

@@ -48,6 +48,7 @@ public:
     bool AcquireSingleInstance() override;
     void SendCommandToRunningInstance(int command) override;
     int RunMainWindow() override;
+    void LogNote(std::string_view note) override;
 
     // How long the end waits for the console servers it stopped.
     static constexpr unsigned kStopWaitMs = 30000;

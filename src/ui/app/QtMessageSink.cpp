@@ -40,4 +40,19 @@ void QtMessageSink::ShowMessage(std::string_view caption, std::string_view text,
     box.exec();
 }
 
+bool QtMessageSink::AskYesNo(std::string_view caption, std::string_view text) {
+    const QString qCaption = QString::fromUtf8(caption.data(), qsizetype(caption.size()));
+    const QString qText = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    if (IsHeadless()) {
+        std::fprintf(stderr, "[%s] %s (answered No: no screen to ask on)\n",
+                     qCaption.toLocal8Bit().constData(), qText.toLocal8Bit().constData());
+        std::fflush(stderr);
+        return false;
+    }
+    QMessageBox box(QMessageBox::Question, qCaption, qText, QMessageBox::Yes | QMessageBox::No,
+                    m_owner);
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
+}
+
 } // namespace hvx

@@ -14,6 +14,8 @@ public:
     explicit QtMessageSink(QWidget* owner = nullptr) : m_owner(owner) {}
     void SetOwner(QWidget* owner) { m_owner = owner; }
     void ShowMessage(std::string_view caption, std::string_view text, MessageIcon icon) override;
+    // A question with Yes and No; true for Yes. Without a screen to show it on: No.
+    bool AskYesNo(std::string_view caption, std::string_view text);
 
     static bool IsHeadless();
 

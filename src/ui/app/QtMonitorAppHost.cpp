@@ -142,4 +142,9 @@ int QtMonitorAppHost::RunMainWindow() {
     return code;
 }
 
+void QtMonitorAppHost::LogNote(std::string_view note) {
+    std::fprintf(stderr, "Halvex5: %.*s\n", static_cast<int>(note.size()), note.data());
+    std::fflush(stderr);
+}
+
 } // namespace hvx

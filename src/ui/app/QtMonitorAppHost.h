@@ -66,6 +66,7 @@ public:
     bool AcquireSingleInstance() override;
     void SendCommandToRunningInstance(int command) override;
     int RunMainWindow() override;
+    void LogNote(std::string_view note) override;
 
     // The window while RunMainWindow runs, else null.
     CMonitorDlg* Window() const { return m_window.get(); }

@@ -226,6 +226,10 @@ void CMonitorDlg::ShowMessage(std::string_view caption, std::string_view text, M
     m_messages.ShowMessage(caption, text, icon);
 }
 
+bool CMonitorDlg::AskYesNo(const std::string& caption, const std::string& text) {
+    return m_messages.AskYesNo(caption, text);
+}
+
 void CMonitorDlg::SetWindowTitle(const std::string& text) {
     setWindowTitle(FromUtf8(text));
 }

@@ -68,6 +68,7 @@ public:
     void OpenSettingsSheet(int page) override;
     void OpenPhpExtensions() override;
     void Quit(int exitCode) override;
+    bool AskYesNo(const std::string& caption, const std::string& text) override;
 
     // Lets commands 4, 132 and 189 open the settings sheet and the PHP extension dialog,
     // with the system services they need; without them those commands say they are not

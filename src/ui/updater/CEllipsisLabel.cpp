@@ -1,18 +1,44 @@
 #include "ui/updater/CEllipsisLabel.h"
 
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QStringList>
+#include <QToolTip>
 
 namespace hvx {
 
 CEllipsisLabel::CEllipsisLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {}
 
+namespace {
+
+QString Flattened(QString text) {
+    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    return text;
+}
+
+} // namespace
+
+QString CEllipsisLabel::CutAwayToolTip() const {
+    const QString flat = Flattened(text());
+    return ShownText() == flat ? QString() : flat;
+}
+
+bool CEllipsisLabel::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip)
+        return QLabel::event(event);
+    const QString tip = CutAwayToolTip();
+    if (tip.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip, this);
+    return true;
+}
+
 QString CEllipsisLabel::ShownText() const {
-    QString flat = text();
-    flat.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    flat.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    const QString flat = Flattened(text());
     const QFontMetrics metrics(font());
     const int width = contentsRect().width();
     if (metrics.horizontalAdvance(flat) <= width)

@@ -12,14 +12,20 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <memory>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -214,19 +220,33 @@ protected:
 
     std::string OpenerLog() const { return m_root.File("opened.log"); }
 
-    void StartMonitor() {
+    std::vector<std::string> MonitorEnv() const {
         const char* path = std::getenv("PATH");
-        m_monitor = std::make_unique<ChildProcess>(
-            std::vector<std::string>{m_install.Path("Halvex5")},
-            std::vector<std::string>{
-                "DISPLAY=" + m_display, "QT_QPA_PLATFORM=xcb", "HOME=" + m_home.Path(),
+        return {"DISPLAY=" + m_display, "QT_QPA_PLATFORM=xcb", "HOME=" + m_home.Path(),
                 "XDG_RUNTIME_DIR=" + m_home.Path() + "runtime",
                 "XDG_CONFIG_HOME=" + m_home.Path() + "config",
                 // No session bus: the icon goes to the XEmbed tray host.
                 "DBUS_SESSION_BUS_ADDRESS=disabled:", "LANG=en_US.UTF-8", "LC_ALL=", "LC_MESSAGES=",
-                "PATH=" + m_root.Path() + "bin:" + std::string(path ? path : "/usr/bin:/bin")},
-            m_home.File("monitor.err"));
+                "PATH=" + m_root.Path() + "bin:" + std::string(path ? path : "/usr/bin:/bin")};
+    }
+
+    void StartMonitor() {
+        m_monitor =
+            std::make_unique<ChildProcess>(std::vector<std::string>{m_install.Path("Halvex5")},
+                                           MonitorEnv(), m_home.File("monitor.err"));
         ASSERT_TRUE(m_monitor->Started());
+    }
+
+    // The command line of the install directory, run to its end beside the window: its
+    // exit code and what it printed on standard error.
+    std::pair<int, std::string> CommandLine(const std::vector<std::string>& args) {
+        static int counter = 0;
+        const std::string err = m_home.File("cli" + std::to_string(++counter) + ".err");
+        std::vector<std::string> argv = {m_install.Path("Halvex5")};
+        argv.insert(argv.end(), args.begin(), args.end());
+        ChildProcess cli(argv, MonitorEnv(), err);
+        const int code = cli.Wait(120s).value_or(-1);
+        return {code, TempDir::Read(err)};
     }
 
     std::string MonitorErr() const { return TempDir::Read(m_home.File("monitor.err")); }
@@ -414,6 +434,49 @@ TEST_F(MonitorEndToEnd, StartFromTheWindowPagesFromTheTrayMysqlAndExit) {
         << " processes";
     EXPECT_EQ(test::HttpGet(m_install.ApachePort(), "/").status, 0);
     EXPECT_EQ(RunShell(client, 10).find("42"), std::string::npos);
+}
+
+// With Apache's port held by another program, the command line's starts against the
+// windowed monitor each come back with the owner's name; none opens a box on the desktop
+// (where nobody waits for it), and the monitor lives through all of them.
+TEST_F(MonitorEndToEnd, CommandLineStartsAgainstTheWindowWithThePortHeld) {
+    StartMonitor();
+    ASSERT_TRUE(WaitFor([&] { return MainWindow().has_value(); }, 30s)) << MonitorErr();
+    ASSERT_TRUE(WaitFor([&] { return DockedIcon().has_value(); }, 30s)) << MonitorErr();
+    std::this_thread::sleep_for(500ms); // the balloon and the first refresh
+    const std::vector<std::string> before = ShownTopLevels();
+
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(m_install.ApachePort()));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(fd, 1), 0);
+    const std::string owner = "(pid " + std::to_string(::getpid()) + ")";
+    for (int i = 0; i < 20; ++i) {
+        const auto [code, err] = CommandLine({"--start", "apache"});
+        EXPECT_EQ(code, 1) << "try " << i << ": " << err << MonitorErr();
+        EXPECT_NE(err.find("apache: did not start: "), std::string::npos) << err;
+        EXPECT_NE(err.find(owner), std::string::npos) << err;
+        ASSERT_FALSE(m_monitor->Wait(0ms).has_value()) << "the monitor died: " << MonitorErr();
+    }
+    ::close(fd);
+    std::vector<std::string> after = ShownTopLevels();
+    // The start balloon may have gone meanwhile; nothing new may have come.
+    for (const std::string& id : after)
+        EXPECT_NE(std::find(before.begin(), before.end(), id), before.end())
+            << "a new window appeared: " << id << "\n"
+            << RunShell("env DISPLAY=" + m_display + " xwininfo -id " + id);
+
+    // The port is free again: the next start works, and the monitor ends normally.
+    EXPECT_EQ(CommandLine({"--start", "apache"}).first, 0) << MonitorErr();
+    m_monitor->Kill(SIGTERM);
+    const auto code = m_monitor->Wait(60s);
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, 0) << MonitorErr();
+    EXPECT_TRUE(
+        WaitFor([&] { return TempInstallDir::ProcessesUsing(m_install.Dir()).empty(); }, 30s));
 }
 
 } // namespace

@@ -52,5 +52,52 @@ TEST(MonitorIniMode, FirstRunCreatesTheIniOwnerOnly) {
             << e.path();
 }
 
+// A monitor started on an install directory with an INI of an earlier build, which other
+// users could read: the INI is made the owner's alone and the log says so, once.
+TEST(MonitorIniMode, ReadableIniOfAnEarlierBuildIsMadePrivateAndLoggedOnce) {
+    test::TempDir root{"halvex-ini-tighten"};
+    test::TempDir runtime{"halvex-ini-tighten-rt"};
+    ::chmod(runtime.Path().c_str(), 0700);
+    const std::string install = root.Path();
+    fs::copy_file(HALVEX_MONITOR_BIN, install + "Halvex5");
+    fs::copy_file(std::string(HALVEX_BUNDLE_SRC) + "/lang/LANG_EN.lng", install + "LANG_EN.lng");
+    const std::string ini = IniPath(install);
+    const std::string text = "[Halvex]\nLANG=LANG_EN\n[MYSQL]\nMYSQL_ROOT_PASS=secret\n";
+    root.Write("Halvex5.ini", text);
+    ASSERT_EQ(::chmod(ini.c_str(), 0644), 0);
+
+    // Without the servers' configuration the monitor says so and ends: enough of a start.
+    auto runMonitor = [&](const std::string& log) {
+        test::ChildProcess monitor(
+            {install + "Halvex5", "--headless"},
+            {"XDG_RUNTIME_DIR=" + runtime.Path(), "LC_ALL=", "LC_MESSAGES=", "LANG=en_US.UTF-8"},
+            log, log);
+        EXPECT_TRUE(monitor.Started());
+        if (!monitor.Wait(30s)) {
+            monitor.Kill(SIGTERM);
+            monitor.Wait(10s);
+        }
+        return test::TempDir::Read(log);
+    };
+    auto count = [](const std::string& haystack, const std::string& needle) {
+        int n = 0;
+        for (auto at = haystack.find(needle); at != std::string::npos;
+             at = haystack.find(needle, at + 1))
+            ++n;
+        return n;
+    };
+    const std::string first = runMonitor(runtime.File("first.log"));
+    struct stat st {};
+    ASSERT_EQ(::stat(ini.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u) << first;
+    EXPECT_EQ(count(first, "readable by its owner only"), 1) << first;
+    EXPECT_EQ(test::TempDir::Read(ini), text) << "the INI keeps its contents";
+
+    const std::string second = runMonitor(runtime.File("second.log"));
+    EXPECT_EQ(count(second, "readable by its owner only"), 0) << second;
+    ASSERT_EQ(::stat(ini.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
 } // namespace
 } // namespace hvx

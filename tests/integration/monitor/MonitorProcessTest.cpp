@@ -1,6 +1,7 @@
 // The built monitor program, run as a real process on a fresh install directory.
 #include "core/config/InstallLayout.h"
 #include "core/config/ProfileStore.h"
+#include "core/headless/MonitorChannelName.h"
 
 #include "ChildProcess.h"
 #include "TempDir.h"
@@ -54,9 +55,11 @@ protected:
             m_runtime.File(stderrName));
     }
 
-    // The single-instance socket of a monitor run by `uid` (by default, this process's user).
+    // The single-instance socket of this install directory's monitor run by `uid` (by
+    // default, this process's user).
     std::string SocketPath(uid_t uid = ::getuid()) const {
-        return m_runtime.File("Halvex5-" + std::to_string(uid) + ".socket");
+        return m_runtime.File(MonitorChannelName(uid, fs::canonical(m_install).string()) +
+                              ".socket");
     }
 
     bool WaitListening(std::chrono::milliseconds timeout = 15s) {

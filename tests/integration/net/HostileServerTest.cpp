@@ -1,8 +1,10 @@
 // The Internet clients against a server that misbehaves on purpose (hostile_server.py): a body
 // that never ends, a Content-Length of 1 TiB, a trickle of 2 bytes a second. Each client runs
 // in its own process under an address-space limit and must end with a readable reason.
+#include "../../unit/updater/UpdaterFakes.h"
 #include "ChildProcess.h"
 #include "TempDir.h"
+#include "UpdateListSigning.h"
 #include "core/common/ManualTimerHost.h"
 #include "core/config/ProfileStore.h"
 #include "core/net/CHttpClient.h"
@@ -10,10 +12,14 @@
 #include "core/updater/ThreadWorkerLauncher.h"
 #include "platform/posix/CurlFileDownloader.h"
 #include "platform/posix/CurlHttpTransport.h"
+#include "platform/posix/OpenSslEd25519Verifier.h"
+#include "platform/posix/OpenSslSha256Hasher.h"
 #include "platform/posix/PosixProcesses.h"
+#include "platform/posix/PosixUpdaterLock.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +28,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 namespace hvx {
@@ -36,13 +43,21 @@ constexpr int kClientLimitMb = 256;
 // HVX_Update is a Qt program: its libraries and thread arenas reserve more address space.
 constexpr int kUpdaterLimitKb = 1024 * 1024;
 
+// The update list of its /dl-MODE/ servers, signed with the tests' key: one file big.bin of
+// 100000 bytes.
+constexpr std::uint64_t kListedBytes = 100000;
+
 class HostileServer {
 public:
     HostileServer() {
+        const auto list =
+            test::UpdateListBuilder().File("999999999 big.bin", std::string(kListedBytes, 'x'));
+        m_dir.Write("list/files.ini", list.Text());
+        m_dir.Write("list/files.ini.sig", list.Signature());
         m_process = std::make_unique<test::ChildProcess>(
-            std::vector<std::string>{"/usr/bin/python3",
-                                     HALVEX_TEST_DATA "/integration/net/hostile_server.py",
-                                     "--port-file", m_dir.File("port")},
+            std::vector<std::string>{
+                "/usr/bin/python3", HALVEX_TEST_DATA "/integration/net/hostile_server.py",
+                "--port-file", m_dir.File("port"), "--list-dir", m_dir.File("list")},
             std::vector<std::string>{}, m_dir.File("server.stderr"));
         for (int i = 0; i < 1000 && m_port == 0; ++i) {
             std::ifstream in(m_dir.File("port"));
@@ -224,11 +239,16 @@ TEST_F(HostileServerTest, UpdaterRefusesAnEndlessOrHugeUpdateList) {
         addresses.SetUpdateBase(server.Url(std::string("/") + mode));
         CurlHttpTransport transport;
         CurlFileDownloader downloader;
+        const OpenSslEd25519Verifier verifier(test::kTestPublicKeyHex);
+        const OpenSslSha256Hasher hasher;
         PosixProcesses processes;
         ManualTimerHost timers;
         RecordingUpdaterView view;
-        CUpdaterController controller(install, addresses, transport, downloader, processes, timers,
-                                      view, std::make_unique<ThreadWorkerLauncher>());
+        test::RecordingDesktopOpener opener;
+        PosixUpdaterLock lock;
+        CUpdaterController controller(install, addresses, transport, downloader, verifier, hasher,
+                                      processes, opener, lock, timers, view,
+                                      std::make_unique<ThreadWorkerLauncher>());
         controller.Start();
         timers.Advance(CUpdaterController::kCheckDelayMs);
         ASSERT_TRUE(view.WaitForPost(40s)) << "the update pass did not end";
@@ -237,8 +257,76 @@ TEST_F(HostileServerTest, UpdaterRefusesAnEndlessOrHugeUpdateList) {
     }
 }
 
-// HVX_Update itself, under `ulimit -v`, against an endless list and an endless download onto
-// a disk of 4 MB: it ends on its own with exit code 0 and leaves no partial file.
+// The updater against an update file that never ends (with or without a Content-Length of
+// 1 TiB): the download stops at the 100000 bytes the signed list gives, the partial file is
+// removed and nothing is put in place.
+TEST_F(HostileServerTest, UpdaterStopsAnEndlessUpdateFileAtItsListedSize) {
+    for (const char* mode : {"dl-endless", "dl-huge"}) {
+        SCOPED_TRACE(mode);
+        const std::string install = dir.File(std::string("capped-") + mode) + "/";
+        fs::create_directories(install);
+        ServiceAddresses addresses;
+        addresses.SetUpdateBase(server.Url(std::string("/") + mode));
+        CurlHttpTransport transport;
+        CurlFileDownloader downloader;
+        const OpenSslEd25519Verifier verifier(test::kTestPublicKeyHex);
+        const OpenSslSha256Hasher hasher;
+        PosixProcesses processes;
+        ManualTimerHost timers;
+        RecordingUpdaterView view;
+        test::RecordingDesktopOpener opener;
+        PosixUpdaterLock lock;
+        CUpdaterController controller(install, addresses, transport, downloader, verifier, hasher,
+                                      processes, opener, lock, timers, view,
+                                      std::make_unique<ThreadWorkerLauncher>());
+        controller.Start();
+        timers.Advance(CUpdaterController::kCheckDelayMs);
+        ASSERT_TRUE(view.WaitForPost(40s)) << "the update pass did not end";
+        EXPECT_EQ(view.FileNames(), std::vector<std::string>{"Filename : big.bin"});
+        EXPECT_EQ(view.Status(),
+                  std::vector<std::string>{
+                      "Update refused: \"big.bin\" is larger than the 100000 bytes the update "
+                      "list gives for it; nothing was updated."});
+        for (const auto& e : fs::directory_iterator(install)) {
+            EXPECT_EQ(e.path().filename(), PosixUpdaterLock::kFileName) << "a file stayed";
+        }
+    }
+}
+
+// An endless body, or one announced with 1 TiB, stops at the cap the update list gives, long
+// before the 2 MB disk is full; a file of exactly the cap arrives whole.
+TEST_F(HostileServerTest, DownloadStopsAtItsCapAndRemovesItsPartialFile) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "mounting a small file system needs root";
+    fs::create_directories(dir.File("capdisk"));
+    const std::string file = dir.File("capdisk") + "/big.bin";
+    struct Case {
+        std::string path;
+        const char* code;
+        const char* fileState;
+    };
+    const Case cases[] = {
+        {"/endless/big.bin", "63", "absent"},       {"/huge/big.bin", "63", "absent"},
+        {"/sized-nolength/100001", "63", "absent"}, {"/sized/100001", "63", "absent"},
+        {"/sized/100000", "0", "present"},          {"/sized-nolength/100000", "0", "present"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto r = RunCommand(OnSmallDisk(dir.File("capdisk"), 2048,
+                                        Client() + " download " + server.Url(c.path) + " " + file +
+                                            " 60 1024 100000"));
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_EQ(r.fields["code"], c.code) << r.output;
+        if (std::string(c.code) != "0") {
+            EXPECT_EQ(r.fields["text"], "the file is larger than 100000 bytes");
+        }
+        EXPECT_EQ(r.fields["file"], c.fileState);
+    }
+}
+
+// HVX_Update itself (built to trust the tests' key), under `ulimit -v`, against an endless
+// list and an endless download onto a disk of 4 MB: it ends on its own with exit code 0 and
+// leaves no partial file.
 TEST_F(HostileServerTest, UpdaterProgramStaysWithinItsMemoryAndEnds) {
     if (geteuid() != 0)
         GTEST_SKIP() << "mounting a small file system needs root";
@@ -250,7 +338,7 @@ TEST_F(HostileServerTest, UpdaterProgramStaysWithinItsMemoryAndEnds) {
         // Prepared outside the small disk, copied onto it inside the namespace.
         const std::string stage = dir.File(std::string("stage-") + mode);
         fs::create_directories(stage);
-        fs::copy_file(HALVEX_BIN_DIR "/HVX_Update", stage + "/HVX_Update");
+        fs::copy_file(HALVEX_BIN_DIR "/HVX_Update_testkey", stage + "/HVX_Update");
         ASSERT_TRUE(WriteProfileString("Halvex", "VERSION", "200601230", stage + "/Halvex5.ini"));
         ASSERT_TRUE(WriteProfileString("Halvex", "UPDATE_URL", server.Url(std::string("/") + mode),
                                        stage + "/Halvex5.ini"));
@@ -262,11 +350,17 @@ TEST_F(HostileServerTest, UpdaterProgramStaysWithinItsMemoryAndEnds) {
                                 "\" > \"" + listing + "\"; exit $rc";
         // The program itself and 4 MB for the download.
         const int diskKb =
-            static_cast<int>(fs::file_size(HALVEX_BIN_DIR "/HVX_Update") / 1024) + 4096;
+            static_cast<int>(fs::file_size(HALVEX_BIN_DIR "/HVX_Update_testkey") / 1024) + 4096;
         auto r = RunCommand(OnSmallDisk(install, diskKb, run));
         EXPECT_EQ(r.exitCode, 0) << r.output;
         EXPECT_LT(std::chrono::steady_clock::now() - start, 60s);
-        EXPECT_EQ(test::TempDir::Read(listing), "HVX_Update\nHalvex5.ini\n");
+        std::vector<std::string> left;
+        std::istringstream lines(test::TempDir::Read(listing));
+        for (std::string line; std::getline(lines, line);)
+            left.push_back(line);
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left,
+                  (std::vector<std::string>{".HVX_Update.lock", "HVX_Update", "Halvex5.ini"}));
     }
 }
 

@@ -1,18 +1,26 @@
+#include "../../unit/updater/UpdaterFakes.h"
 #include "FakeServer.h"
+#include "UpdateListSigning.h"
 #include "core/common/ManualTimerHost.h"
 #include "core/config/ProfileStore.h"
 #include "core/updater/CUpdaterController.h"
 #include "core/updater/ThreadWorkerLauncher.h"
 #include "platform/posix/CurlFileDownloader.h"
 #include "platform/posix/CurlHttpTransport.h"
+#include "platform/posix/OpenSslEd25519Verifier.h"
+#include "platform/posix/OpenSslSha256Hasher.h"
 #include "platform/posix/PosixProcesses.h"
+#include "platform/posix/PosixUpdaterLock.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace hvx {
@@ -127,10 +135,13 @@ protected:
         ASSERT_TRUE(WriteProfileString("Halvex", "UPDATE_URL", server.Base(), ini));
         ASSERT_TRUE(WriteProfileString("Halvex", "VERSION", "200601230", ini));
     }
+    // A controller, with an updater's lock of its own as each program run has.
     void MakeController() {
+        controller.reset();
+        lock = std::make_unique<PosixUpdaterLock>();
         controller = std::make_unique<CUpdaterController>(
-            install, ServiceAddresses::Load(install), transport, downloader, processes, timers,
-            view, std::make_unique<ThreadWorkerLauncher>());
+            install, ServiceAddresses::Load(install), transport, downloader, verifier, hasher,
+            processes, opener, *lock, timers, view, std::make_unique<ThreadWorkerLauncher>());
         controller->Start();
     }
     // Runs the whole pass: timer 1, the worker, the end timer.
@@ -140,6 +151,11 @@ protected:
         ASSERT_TRUE(view.RunPostedWithin(20s)) << "the worker did not finish";
         timers.Advance(CUpdaterController::kEndDelayMs);
         EXPECT_EQ(view.quits, 1);
+    }
+    // files.ini and its signature, as the publisher puts them on the server.
+    void ServeSignedList(const test::UpdateListBuilder& list) {
+        server.Serve("v5/files.ini", list.Text());
+        server.Serve("v5/files.ini.sig", list.Signature());
     }
     std::vector<std::string> FileRequests() const {
         return server.RequestsWith("\"path\": \"/v5/files/");
@@ -157,7 +173,11 @@ protected:
     std::string install, ini;
     CurlHttpTransport transport;
     CurlFileDownloader downloader;
+    OpenSslEd25519Verifier verifier{test::kTestPublicKeyHex};
+    OpenSslSha256Hasher hasher;
     PosixProcesses processes;
+    test::RecordingDesktopOpener opener;
+    std::unique_ptr<PosixUpdaterLock> lock;
     ManualTimerHost timers;
     ThreadSafeView view;
     std::unique_ptr<CUpdaterController> controller;
@@ -183,7 +203,9 @@ TEST_F(UpdaterServerTest, EqualReleaseRestartsTheMonitor) {
 
 TEST_F(UpdaterServerTest, NewerLinesAreDownloadedAndStartedInOrder) {
     server.Serve("v5/version.ini", "VERSION=200601232\n");
-    server.Serve("v5/files.ini", "200601231 first.sh\r\n200601232 sub/second.sh\r\n");
+    ServeSignedList(test::UpdateListBuilder()
+                        .File("200601231 first.sh\r", MarkerScript("first"))
+                        .File("200601232 sub/second.sh\r", MarkerScript("second")));
     server.Serve("v5/files/first.sh", MarkerScript("first"));
     server.Serve("v5/files/sub/second.sh", MarkerScript("second"));
     fs::create_directories(install + "sub");
@@ -214,9 +236,11 @@ TEST_F(UpdaterServerTest, OldLinesShowVersionErrorAndFailuresShowTheCode) {
     ASSERT_TRUE(WriteProfileString("Halvex", "VERSION", "200601231", ini));
     // A lower release on the server is a difference too: the list is read.
     server.Serve("v5/version.ini", "VERSION=200601001\n");
-    server.Serve("v5/files.ini",
-                 "200601231 same.sh\n000000000 zero.sh\nxxxxxxxxx text\n"
-                 "200601240 missing.sh\n200601240 nofolder/x.sh\n200601229 older.sh\n");
+    ServeSignedList(test::UpdateListBuilder()
+                        .Line("200601231 same.sh\n000000000 zero.sh\nxxxxxxxxx text")
+                        .File("200601240 missing.sh", "")
+                        .File("200601240 nofolder/x.sh", MarkerScript("x"))
+                        .Line("200601229 older.sh"));
     server.Serve("v5/files/nofolder/x.sh", MarkerScript("x"));
     RunPass();
     const std::vector<std::string> expected = {
@@ -232,8 +256,10 @@ TEST_F(UpdaterServerTest, OldLinesShowVersionErrorAndFailuresShowTheCode) {
 
 TEST_F(UpdaterServerTest, NamesOutsideTheInstallFolderAreRefused) {
     server.Serve("v5/version.ini", "VERSION=200601231\n");
-    server.Serve("v5/files.ini",
-                 "200601231 ../evil.sh\n200601231 /tmp/evil.sh\n200601231 good.sh\n");
+    ServeSignedList(test::UpdateListBuilder()
+                        .File("200601231 ../evil.sh", MarkerScript("evil"))
+                        .File("200601231 /tmp/evil.sh", MarkerScript("evil"))
+                        .File("200601231 good.sh", MarkerScript("good")));
     server.Serve("v5/files/good.sh", MarkerScript("good"));
     server.Serve("evil.sh", MarkerScript("evil"));
     RunPass();
@@ -258,7 +284,7 @@ TEST_F(UpdaterServerTest, UnreachableListShowsConnectionError) {
 
 TEST_F(UpdaterServerTest, CancelDuringASlowDownloadLeavesTheOldFileInPlace) {
     server.Serve("v5/version.ini", "VERSION=200601231\n");
-    server.Serve("v5/files.ini", "200601231 Halvex5\n");
+    ServeSignedList(test::UpdateListBuilder().File("200601231 Halvex5", std::string(200000, 'N')));
     server.Serve("v5/files/Halvex5", std::string(200000, 'N'));
     server.Serve("v5/files/Halvex5.rate", "20000"); // ten seconds for the whole file
     std::ofstream(install + "Halvex5") << "OLD";
@@ -278,6 +304,212 @@ TEST_F(UpdaterServerTest, CancelDuringASlowDownloadLeavesTheOldFileInPlace) {
     EXPECT_TRUE(LeftoverTemporaries().empty());
     EXPECT_FALSE(view.RunPostedWithin(0ms)); // no end timer after a cancel
     EXPECT_FALSE(fs::exists(install + "started-Halvex5.log"));
+}
+
+// Against the real server: a list the publisher did not sign, or a file that is not the one
+// the signed list names, changes nothing in the install directory and starts nothing.
+TEST_F(UpdaterServerTest, UnsignedListOrChangedFileUpdatesNothingAndSaysWhy) {
+    const std::string first = MarkerScript("first");
+    const std::string second = MarkerScript("second");
+    const auto list = test::UpdateListBuilder()
+                          .File("200601231 first.sh", first)
+                          .File("200601231 second.sh", second);
+    struct Case {
+        const char* what;
+        std::string listText;
+        std::optional<std::string> signature; // nothing: no files.ini.sig on the server
+        std::string secondServed;
+        std::string status;
+    };
+    const std::string otherKey = dir.Path() + "other.pem";
+    ASSERT_EQ(std::system(("openssl genpkey -algorithm ed25519 -out '" + otherKey + "'").c_str()),
+              0);
+    const Case cases[] = {
+        {"no signature", list.Text(), std::nullopt, second,
+         "Update refused: the update list is not signed (files.ini.sig: HTTP 404)."},
+        {"a line added after signing", list.Text() + "200601231 third.sh\n", list.Signature(),
+         second,
+         "Update refused: bad signature on the update list (the signature does not "
+         "match the publisher's key)."},
+        {"signed by another key", list.Text(), test::SignWith(otherKey, list.Text()), second,
+         "Update refused: bad signature on the update list (the signature does not "
+         "match the publisher's key)."},
+        {"second file replaced on the server", list.Text(), list.Signature(),
+         MarkerScript("evil!!"),
+         "Update refused: \"second.sh\" does not match the SHA-256 the update list gives for "
+         "it; nothing was updated."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.Serve("v5/version.ini", "VERSION=200601231\n");
+        server.Serve("v5/files.ini", c.listText);
+        fs::remove(server.Root() + "v5/files.ini.sig");
+        if (c.signature)
+            server.Serve("v5/files.ini.sig", *c.signature);
+        server.Serve("v5/files/first.sh", first);
+        server.Serve("v5/files/second.sh", c.secondServed);
+        std::ofstream(install + "first.sh") << "OLD";
+        view.quits = 0;
+        RunPass();
+        const auto status = view.StatusWithoutProgress();
+        ASSERT_FALSE(status.empty());
+        EXPECT_EQ(status.back(), c.status);
+        EXPECT_EQ(test::TempDir::Read(install + "first.sh"), "OLD");
+        EXPECT_FALSE(fs::exists(install + "second.sh"));
+        EXPECT_TRUE(LeftoverTemporaries().empty());
+        std::this_thread::sleep_for(300ms); // room for a wrongly started script to show itself
+        EXPECT_FALSE(fs::exists(install + "started-first.log"));
+        EXPECT_FALSE(fs::exists(install + "started-second.log"));
+        controller.reset();
+    }
+}
+
+// What a pass starts, opens and leaves, and whether the monitor comes back: a program runs
+// with the install directory, any other file is opened by the desktop (when there is one)
+// and is not made executable, and a pass that started no program starts the monitor again.
+TEST_F(UpdaterServerTest, ProgramsRunDocumentsOpenAndTheMonitorComesBackWhenNothingRan) {
+    const std::string change = "Changes of this release.\n";
+    struct Case {
+        const char* what;
+        std::string remote;               // the release file
+        std::vector<std::string> entries; // listed names, each served and signed
+        std::vector<std::string> missing; // listed and signed, but not on the server
+        std::string cutFile;              // listed whole, served cut short
+        bool unsignedList = false;        // no list and no signature at all (404)
+        bool display = true;
+        std::vector<std::string> started; // programs that ran
+        std::vector<std::string> opened;  // files handed to the desktop
+        std::vector<std::string> present; // new files in the install directory
+        bool monitorBack = false;
+    };
+    const Case cases[] = {
+        {"a program",
+         "200601231",
+         {"setup.sh"},
+         {},
+         "",
+         false,
+         true,
+         {"setup.sh"},
+         {},
+         {"setup.sh"},
+         false},
+        {"a data file",
+         "200601231",
+         {"CHANGE.txt"},
+         {},
+         "",
+         false,
+         true,
+         {},
+         {"CHANGE.txt"},
+         {"CHANGE.txt"},
+         true},
+        {"a data file without a display",
+         "200601231",
+         {"CHANGE.txt"},
+         {},
+         "",
+         false,
+         false,
+         {},
+         {},
+         {"CHANGE.txt"},
+         true},
+        {"a program and a data file",
+         "200601231",
+         {"setup.sh", "CHANGE.txt"},
+         {},
+         "",
+         false,
+         true,
+         {"setup.sh"},
+         {"CHANGE.txt"},
+         {"setup.sh", "CHANGE.txt"},
+         false},
+        {"a 404 list", "200601231", {}, {}, "", true, true, {}, {}, {}, true},
+        {"a 404 file", "200601231", {}, {"setup.sh"}, "", false, true, {}, {}, {}, true},
+        {"a cut file", "200601231", {}, {}, "setup.sh", false, true, {}, {}, {}, true},
+        {"equal versions", "200601230", {"setup.sh"}, {}, "", false, true, {}, {}, {}, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        install = dir.Path() + "case-" + std::to_string(++n) + "/";
+        fs::create_directories(install);
+        ASSERT_TRUE(
+            WriteProfileString("Halvex", "UPDATE_URL", server.Base(), install + "Halvex5.ini"));
+        ASSERT_TRUE(WriteProfileString("Halvex", "VERSION", "200601230", install + "Halvex5.ini"));
+        std::ofstream(install + "Halvex5")
+            << "#!/bin/sh\necho started > \"$(dirname \"$0\")/started-monitor.log\"\n";
+        fs::permissions(install + "Halvex5", fs::perms::owner_all);
+        fs::remove_all(server.Root() + "v5");
+        server.Serve("v5/version.ini", "VERSION=" + c.remote + "\n");
+        auto contents = [&](const std::string& name) {
+            return name == "CHANGE.txt" ? change : MarkerScript(name);
+        };
+        test::UpdateListBuilder list;
+        for (const auto& name : c.entries) {
+            list.File("200601231 " + name, contents(name));
+            server.Serve("v5/files/" + name, contents(name));
+        }
+        for (const auto& name : c.missing)
+            list.File("200601231 " + name, contents(name));
+        if (!c.cutFile.empty()) {
+            list.File("200601231 " + c.cutFile, contents(c.cutFile));
+            server.Serve("v5/files/" + c.cutFile, contents(c.cutFile).substr(0, 12));
+        }
+        if (!c.unsignedList)
+            ServeSignedList(list);
+        opener.display = c.display;
+        opener.opened.clear();
+        view.quits = 0;
+        if (c.remote == "200601230") {
+            MakeController();
+            timers.Advance(CUpdaterController::kCheckDelayMs);
+            timers.Advance(CUpdaterController::kEndDelayMs);
+        } else {
+            RunPass();
+        }
+        EXPECT_EQ(view.quits, 1);
+
+        if (c.monitorBack) {
+            EXPECT_TRUE(WaitForFile(install + "started-monitor.log"));
+        }
+        for (const auto& name : c.started) {
+            EXPECT_TRUE(WaitForFile(install + "started-" + name + ".log")) << name;
+        }
+        std::vector<std::string> opened;
+        for (const auto& name : c.opened)
+            opened.push_back(install + name);
+        EXPECT_EQ(opener.opened, opened);
+        for (const auto& name : c.present) {
+            ASSERT_TRUE(fs::exists(install + name)) << name;
+            const bool program =
+                std::find(c.started.begin(), c.started.end(), name) != c.started.end();
+            EXPECT_EQ((fs::status(install + name).permissions() & fs::perms::owner_exec) !=
+                          fs::perms::none,
+                      program)
+                << name;
+        }
+        EXPECT_TRUE(LeftoverTemporaries().empty());
+        // Whatever should not run has had the time the others needed to show themselves.
+        std::this_thread::sleep_for(300ms);
+        if (!c.monitorBack) {
+            EXPECT_FALSE(fs::exists(install + "started-monitor.log"));
+        }
+        for (const char* name : {"setup.sh", "CHANGE.txt"})
+            if (std::find(c.started.begin(), c.started.end(), name) == c.started.end()) {
+                EXPECT_FALSE(fs::exists(install + "started-" + name + ".log")) << name;
+            }
+        std::size_t files = 0;
+        for (const auto& e : fs::directory_iterator(install))
+            if (e.path().filename().string().rfind("started-", 0) != 0)
+                ++files;
+        // Halvex5.ini, Halvex5, the updater's lock and the new files.
+        EXPECT_EQ(files, 3 + c.present.size());
+        controller.reset();
+    }
 }
 
 } // namespace

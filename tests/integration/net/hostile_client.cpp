@@ -19,6 +19,7 @@
 #include <sys/resource.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,10 +51,11 @@ int Fetch(const char* goodUrl, const char* hostileUrl) {
     return 0;
 }
 
-int Download(const char* url, const char* file, long lowSpeedTimeS, long minBytesPerSecond) {
+int Download(const char* url, const char* file, long lowSpeedTimeS, long minBytesPerSecond,
+             std::uint64_t maxBytes) {
     hvx::CurlFileDownloader downloader(15000, lowSpeedTimeS, minBytesPerSecond);
     const std::atomic<bool> cancel{false};
-    const hvx::DownloadResult result = downloader.Download(url, file, {}, cancel);
+    const hvx::DownloadResult result = downloader.Download(url, file, maxBytes, {}, cancel);
     std::printf("code: %u\ntext: %s\nfile: %s\n", result.code, result.text.c_str(),
                 access(file, F_OK) == 0 ? "present" : "absent");
     return 0;
@@ -63,9 +65,10 @@ int Download(const char* url, const char* file, long lowSpeedTimeS, long minByte
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 2 ? argv[2] : "";
-    if (!((mode == "fetch" && argc == 5) || (mode == "download" && argc == 7))) {
+    if (!((mode == "fetch" && argc == 5) || (mode == "download" && (argc == 7 || argc == 8)))) {
         std::fprintf(stderr, "usage: hostile_client LIMIT_MB fetch GOOD_URL HOSTILE_URL\n"
-                             "       hostile_client LIMIT_MB download URL FILE SECONDS BYTES\n");
+                             "       hostile_client LIMIT_MB download URL FILE SECONDS BYTES "
+                             "[MAX_BYTES]\n");
         return 2;
     }
     const rlim_t limit = static_cast<rlim_t>(std::atol(argv[1])) * 1024 * 1024;
@@ -76,7 +79,8 @@ int main(int argc, char** argv) {
     }
     const int rc = mode == "fetch"
                        ? Fetch(argv[3], argv[4])
-                       : Download(argv[3], argv[4], std::atol(argv[5]), std::atol(argv[6]));
+                       : Download(argv[3], argv[4], std::atol(argv[5]), std::atol(argv[6]),
+                                  argc == 8 ? std::strtoull(argv[7], nullptr, 10) : UINT64_MAX);
     std::printf("peak_kb: %ld\n", PeakResidentKb());
     return rc;
 }

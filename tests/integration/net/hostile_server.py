@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """An HTTP server that misbehaves on purpose, standard library only.
 
-  hostile_server.py --port-file FILE [--trickle-rate B]
+  hostile_server.py --port-file FILE [--trickle-rate B] [--list-dir DIR]
 
 The first path segment chooses the behaviour of the whole request:
   /endless/...   200 without Content-Length, a body that never ends
@@ -11,7 +11,8 @@ The first path segment chooses the behaviour of the whole request:
   /sized/N       N bytes "z" with Content-Length; /sized-nolength/N the same without it
   /dl-MODE/...   an update server whose release file and update list are normal
                  ("VERSION=999999999", one line "999999999 big.bin") and whose files under
-                 /v5/files/ get the behaviour MODE (endless, huge or trickle)
+                 /v5/files/ get the behaviour MODE (endless, huge or trickle); with
+                 --list-dir, files.ini and files.ini.sig are the ones in DIR
 
 Each request is logged on standard error. The chosen port is written to --port-file.
 """
@@ -27,6 +28,7 @@ CHUNK = b"x" * 65536
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     trickle_rate = 2
+    list_dir = None
 
     def log_message(self, fmt, *args):
         sys.stderr.write("%s\n" % (fmt % args))
@@ -54,9 +56,21 @@ class Handler(http.server.BaseHTTPRequestHandler):
             time.sleep(1.0)
 
     def text(self, body):
-        data = body.encode("ascii")
+        data = body.encode("ascii") if isinstance(body, str) else body
         self.head(len(data))
         self.wfile.write(data)
+
+    def listed(self, name, default):
+        if self.list_dir is None:
+            if default is None:
+                self.send_response(404)
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+                return
+            self.text(default)
+            return
+        with open(os.path.join(self.list_dir, name), "rb") as f:
+            self.text(f.read())
 
     def behave(self, mode):
         if mode == "endless":
@@ -80,7 +94,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 if rest == "v5/version.ini":
                     self.text("VERSION=999999999\n")
                 elif rest == "v5/files.ini":
-                    self.text("999999999 big.bin\n")
+                    self.listed("files.ini", "999999999 big.bin\n")
+                elif rest == "v5/files.ini.sig":
+                    self.listed("files.ini.sig", None)
                 else:
                     self.behave(mode[3:])
             else:
@@ -93,8 +109,10 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--port-file", required=True)
     parser.add_argument("--trickle-rate", type=int, default=2)
+    parser.add_argument("--list-dir")
     args = parser.parse_args()
     Handler.trickle_rate = args.trickle_rate
+    Handler.list_dir = args.list_dir
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
     tmp = args.port_file + ".tmp"

@@ -27,6 +27,7 @@
 using namespace hvx;
 using hvx::test::HttpGet;
 using hvx::test::TempInstallDir;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -144,6 +145,68 @@ TEST_F(ServersTest, ApacheServesStaticAndPhpPagesAndStops) {
     // The shutdown command itself may still be on its way out.
     EXPECT_TRUE(
         PollUntil([&] { return TempInstallDir::ProcessesUsing(inst.Dir()).empty(); }, 5000));
+}
+
+// PHP runs as FastCGI: one php-cgi serves many pages; per-folder .user.ini works; a
+// PHP.INI change applies when Apache restarts; a php-cgi that dies costs one request at
+// most; and none is left once Apache has stopped.
+TEST_F(ServersTest, PhpStaysRunningAsFastCgiAndEndsWithApache) {
+    CApacheServer apache(context, inst.Dir());
+    StartAndWait(apache);
+    WriteFile(inst.Path("htdocs/pid.php"),
+              "<?php echo getmypid(), '|', ini_get('memory_limit'), '|', PHP_SAPI;");
+    auto pidOf = [&](const std::string& path) {
+        const auto reply = GetWhenUp(path);
+        EXPECT_EQ(reply.status, 200) << reply.body;
+        return reply.body.substr(0, reply.body.find('|'));
+    };
+    const std::string first = pidOf("/pid.php");
+    ASSERT_FALSE(first.empty());
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(pidOf("/pid.php"), first) << "the same php-cgi serves the next page";
+
+    // .user.ini of a folder is read by PHP itself.
+    fs::create_directories(inst.Path("htdocs/site"));
+    WriteFile(inst.Path("htdocs/site/.user.ini"), "memory_limit = 77M\n");
+    WriteFile(inst.Path("htdocs/site/limit.php"), "<?php echo ini_get('memory_limit');");
+    EXPECT_EQ(GetWhenUp("/site/limit.php").body, "77M");
+
+    // A php-cgi that dies (a crash, a kill) loses nothing beyond its own request.
+    ::kill(std::stoi(first), SIGKILL);
+    test::HttpReply after;
+    EXPECT_TRUE(PollUntil(
+        [&] {
+            after = HttpGet(inst.ApachePort(), "/pid.php");
+            return after.status == 200;
+        },
+        5000))
+        << after.status << " " << after.body;
+    EXPECT_NE(after.body.substr(0, after.body.find('|')), first);
+
+    // PHP.INI is read when php-cgi starts: a change applies with Apache's restart.
+    std::string ini = ReadFile(inst.Path("Server/PHP4/PHP.INI"));
+    const auto at = ini.find("\nmemory_limit");
+    ASSERT_NE(at, std::string::npos);
+    ini.replace(at + 1, ini.find('\n', at + 1) - at - 1, "memory_limit = 99M");
+    WriteFile(inst.Path("Server/PHP4/PHP.INI"), ini);
+    EXPECT_EQ(apache.Stop(), 0u);
+    ASSERT_TRUE(PollUntil([&] { return apache.GetState() == Stopped; }, 10000));
+    auto phpCgi = [&] {
+        int n = 0;
+        for (pid_t pid : TempInstallDir::ProcessesUsing(inst.Dir())) {
+            std::error_code ec;
+            const auto exe = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
+            n += exe.filename().string().rfind("php-cgi", 0) == 0;
+        }
+        return n;
+    };
+    EXPECT_TRUE(PollUntil([&] { return phpCgi() == 0; }, 10000)) << "php-cgi left behind";
+    StartAndWait(apache);
+    const auto restarted = GetWhenUp("/pid.php");
+    EXPECT_NE(restarted.body.find("|99M|"), std::string::npos) << restarted.body;
+    EXPECT_EQ(apache.Stop(), 0u);
+    ASSERT_TRUE(PollUntil([&] { return apache.GetState() == Stopped; }, 10000));
+    EXPECT_TRUE(PollUntil([&] { return phpCgi() == 0; }, 10000)) << "php-cgi left behind";
 }
 
 TEST_F(ServersTest, ApacheEndedFromOutsideIsReportedOnceUnlessARestartIsPending) {

@@ -4,10 +4,12 @@
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -110,8 +112,14 @@ TEST_F(CUpdaterDlgTest, LongStatusIsCutAtAWordWithAnEllipsis) {
     EXPECT_EQ(flat.at(beforeEllipsis.size()), QChar(' '));
     EXPECT_LE(dlg.StatusLabel()->fontMetrics().horizontalAdvance(shown),
               dlg.StatusLabel()->contentsRect().width());
+    // The whole text is there for the mouse to see.
+    EXPECT_EQ(dlg.StatusLabel()->CutAwayToolTip(), flat);
+    QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), dlg.StatusLabel()->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(dlg.StatusLabel(), &help);
+    EXPECT_EQ(QToolTip::text(), flat);
     dlg.SetStatusText("Update completed.");
     EXPECT_EQ(dlg.StatusLabel()->ShownText(), "Update completed.");
+    EXPECT_EQ(dlg.StatusLabel()->CutAwayToolTip(), QString());
 }
 
 } // namespace

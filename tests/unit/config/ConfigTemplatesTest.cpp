@@ -108,5 +108,20 @@ TEST_F(GenerateConfig, MissingTemplateSkipsOnlyThatFile) {
     EXPECT_EQ(ReadProfileString("Halvex", "LANG", "", IniPath(m_install)), "LANG_KR");
 }
 
+TEST_F(GenerateConfig, ReasonsNameTargetsThatCouldNotBeWrittenNotMissingSamples) {
+    WriteSamples();
+    std::filesystem::remove(m_dir.File("Server/Halvex/sample/mod_php_sample.conf"));
+    // A folder where httpd.conf belongs: its sample is there, the file cannot be written.
+    std::filesystem::create_directories(FormatPath(fmt::kHttpdConf, m_install) + "/x");
+    std::vector<std::string> reasons;
+    const auto failed = GenerateConfigFiles(m_install, "200601230", "LANG_EN", &reasons);
+    EXPECT_EQ(failed.size(), 2u);
+    ASSERT_EQ(reasons.size(), 1u);
+    EXPECT_NE(reasons[0].find(FormatPath(fmt::kHttpdConf, m_install)), std::string::npos)
+        << reasons[0];
+    EXPECT_GT(reasons[0].size(), FormatPath(fmt::kHttpdConf, m_install).size() + 2)
+        << "the reason follows the file's name: " << reasons[0];
+}
+
 } // namespace
 } // namespace hvx

@@ -99,5 +99,56 @@ TEST_F(MonitorTest, AStopRefusedForTheCommandLineIsRecordedNotBoxed) {
     EXPECT_EQ(view.notes.size(), 1u);
 }
 
+// A port changed on the settings sheet applies when Apache restarts: until then the pages
+// (and the command line's status) point where Apache really answers, and a running Apache
+// is offered that restart at once.
+TEST_F(MonitorTest, AChangedApachePortOffersARestartAndThePagesFollowApache) {
+    ASSERT_TRUE(Start());
+    RunServer(kCommandApacheStartStop);
+    ASSERT_EQ(apache->GetState(), Running);
+    EXPECT_EQ(controller->PageAddress(kCommandHomePage), "http://127.0.0.1:8080/");
+
+    view.whileSettingsOpen = [&] {
+        dir.Write("Server/Apache/conf/httpd.conf", "# test\nPort 8081\nListen 8081\n");
+    };
+    view.answerYes = false;
+    controller->OnCommand(kCommandSettings);
+    ASSERT_EQ(view.questions.size(), 1u);
+    EXPECT_NE(view.questions[0].text.find("8080"), std::string::npos)
+        << "says where Apache answers until then: " << view.questions[0].text;
+    EXPECT_EQ(apache->GetState(), Running) << "No restarts nothing";
+    EXPECT_EQ(controller->PageAddress(kCommandHomePage), "http://127.0.0.1:8080/");
+    controller->OnCommand(kCommandHomePage);
+    ASSERT_FALSE(shell.opened.empty());
+    EXPECT_EQ(shell.opened.back(), "http://127.0.0.1:8080/");
+
+    // Unchanged settings ask nothing.
+    view.whileSettingsOpen = nullptr;
+    controller->OnCommand(kCommandSettings);
+    EXPECT_EQ(view.questions.size(), 1u);
+
+    // Yes restarts it on the new port.
+    view.whileSettingsOpen = [&] {
+        dir.Write("Server/Apache/conf/httpd.conf", "# test\nPort 8082\nListen 8082\n");
+    };
+    view.answerYes = true;
+    controller->OnCommand(kCommandSettings);
+    ASSERT_EQ(view.questions.size(), 2u);
+    EXPECT_TRUE(apache->IsRestartPending() || apache->GetState() != Running);
+    timers.Advance(3000);
+    EXPECT_EQ(apache->GetState(), Running);
+    EXPECT_EQ(controller->PageAddress(kCommandHomePage), "http://127.0.0.1:8082/");
+
+    // A stopped Apache takes the file's port at its next start: nothing to ask.
+    RunServer(kCommandApacheStartStop);
+    ASSERT_EQ(apache->GetState(), Stopped);
+    view.whileSettingsOpen = [&] {
+        dir.Write("Server/Apache/conf/httpd.conf", "# test\nPort 8083\nListen 8083\n");
+    };
+    controller->OnCommand(kCommandSettings);
+    EXPECT_EQ(view.questions.size(), 2u);
+    EXPECT_EQ(controller->PageAddress(kCommandHomePage), "http://127.0.0.1:8083/");
+}
+
 } // namespace
 } // namespace hvx::test

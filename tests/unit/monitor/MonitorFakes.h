@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -160,7 +161,15 @@ public:
                        unsigned) override {
         popups.push_back({which, text});
     }
-    void OpenSettingsSheet(int page) override { settingsPages.push_back(page); }
+    void OpenSettingsSheet(int page) override {
+        settingsPages.push_back(page);
+        if (whileSettingsOpen)
+            whileSettingsOpen();
+    }
+    bool AskYesNo(const std::string& caption, const std::string& text) override {
+        questions.push_back({caption, text, MessageIcon::None});
+        return answerYes;
+    }
     void OpenPhpExtensions() override { ++phpExtensions; }
     void Quit(int exitCode) override { quitCodes.push_back(exitCode); }
     void NoteFailure(const std::string& text) override { notes.push_back(text); }
@@ -189,7 +198,10 @@ public:
     std::vector<int> settingsPages;
     int phpExtensions = 0;
     std::vector<int> quitCodes;
-    std::vector<std::string> notes; // failures the command line reports itself
+    std::vector<std::string> notes;          // failures the command line reports itself
+    std::function<void()> whileSettingsOpen; // what the user does in the settings sheet
+    std::vector<Message> questions;
+    bool answerYes = false;
 };
 
 // An install directory with the files the start-up checks, a Halvex5.ini and the monitor

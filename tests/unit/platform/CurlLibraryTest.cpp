@@ -7,6 +7,7 @@
 #include <atomic>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -65,7 +66,7 @@ TEST(CurlLibraryTest, DownloadWithoutTheLibraryFailsWithTheReasonAndWritesNoFile
     std::filesystem::remove(target);
     const std::atomic<bool> cancel{false};
     const DownloadResult result =
-        downloader.Download("http://127.0.0.1:9/file", target.string(), {}, cancel);
+        downloader.Download("http://127.0.0.1:9/file", target.string(), UINT64_MAX, {}, cancel);
     EXPECT_NE(result.code, 0u);
     EXPECT_EQ(result.text, missing.Error());
     EXPECT_FALSE(result.cancelled);

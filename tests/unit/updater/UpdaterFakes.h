@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/updater/DesktopOpener.h"
 #include "core/updater/FileDownloader.h"
 #include "core/updater/UpdaterView.h"
 #include "core/updater/WorkerLauncher.h"
@@ -42,6 +43,19 @@ public:
     int quits = 0;
 };
 
+// The desktop's opener, which has no desktop to run in here: writes down what it was given.
+class RecordingDesktopOpener : public DesktopOpener {
+public:
+    explicit RecordingDesktopOpener(bool display = true) : display(display) {}
+    bool HasDisplay() const override { return display; }
+    bool Open(const std::string& path, std::string&) override {
+        opened.push_back(path);
+        return true;
+    }
+    bool display;
+    std::vector<std::string> opened;
+};
+
 // Runs the task at once on the calling thread, or refuses to.
 class InlineWorkerLauncher : public WorkerLauncher {
 public:
@@ -61,11 +75,16 @@ private:
 class MapDownloader : public FileDownloader {
 public:
     DownloadResult Download(const std::string& url, const std::string& filePath,
-                            const Progress& progress, const std::atomic<bool>&) override {
+                            std::uint64_t maxBytes, const Progress& progress,
+                            const std::atomic<bool>&) override {
         urls.push_back(url);
+        caps.push_back(maxBytes);
         auto it = files.find(url);
         if (it == files.end())
-            return {22, "The requested URL returned error: 404", false};
+            return {22, "The requested URL returned error: 404", false, false};
+        if (it->second.size() > maxBytes)
+            return {63, "the file is larger than " + std::to_string(maxBytes) + " bytes", false,
+                    true};
         std::ofstream(filePath, std::ios::binary) << it->second;
         if (progress)
             progress(it->second.size() / 2, it->second.size());
@@ -73,6 +92,7 @@ public:
     }
     std::map<std::string, std::string> files;
     std::vector<std::string> urls;
+    std::vector<std::uint64_t> caps;
 };
 
 } // namespace hvx::test

@@ -1,5 +1,6 @@
 #include "core/updater/ByteSizeFormat.h"
 #include "core/updater/ProgressTexts.h"
+#include "core/updater/UpdateFileDigest.h"
 #include "core/updater/UpdateList.h"
 
 #include <gtest/gtest.h>
@@ -35,8 +36,9 @@ TEST(ByteSizeFormatTest, ShellShortForm) {
         {1099511627776ull, "1.00 TB"},
         {UINT64_MAX, "15.9 EB"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(FormatByteSize(c.bytes), c.text) << c.bytes;
+    }
 }
 
 TEST(ProgressTextsTest, KnownAndUnknownTotal) {
@@ -79,6 +81,43 @@ TEST(UpdateListTest, LineFields) {
         const UpdateListEntry e = UpdateListEntry::Parse(c.line);
         EXPECT_EQ(e.release, c.release) << c.line;
         EXPECT_EQ(e.name, c.name) << c.line;
+    }
+}
+
+TEST(UpdateListTest, DigestLines) {
+    const std::string hex(64, 'a');
+    struct Case {
+        std::string line;
+        bool isDigest;
+        bool valid;
+        std::uint64_t size;
+    };
+    const Case cases[] = {
+        {"SHA256 " + hex + " 1234", true, true, 1234},
+        {"SHA256 " + std::string(64, 'A') + " 0", true, true, 0}, // upper case is read too
+        {"SHA256 " + hex + " 9999999999999999999", true, true, 9999999999999999999ull},
+        {"SHA256 " + hex + " 99999999999999999999", true, false, 0}, // beyond any file
+        {"SHA256 " + hex + " ", true, false, 0},
+        {"SHA256 " + hex + " 12x", true, false, 0},
+        {"SHA256 " + hex.substr(1) + " 12", true, false, 0},
+        {"SHA256 " + hex.substr(1) + "g 12", true, false, 0},
+        {"SHA256  " + hex + " 12", true, false, 0},
+        {"sha256 " + hex + " 12", false, false, 0},
+        {"200601231 SHA256 " + hex + " 12", false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(UpdateFileDigest::IsDigestLine(c.line), c.isDigest);
+        const auto digest = UpdateFileDigest::Parse(c.line);
+        ASSERT_EQ(digest.has_value(), c.valid);
+        if (digest) {
+            EXPECT_EQ(digest->sha256, hex);
+            EXPECT_EQ(digest->size, c.size);
+        }
+        // A parser that knows nothing of digests reads the line as an older entry.
+        if (c.isDigest) {
+            EXPECT_EQ(UpdateListEntry::Parse(c.line).release, 0);
+        }
     }
 }
 
