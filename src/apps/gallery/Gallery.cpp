@@ -7,6 +7,7 @@
 #include "ui/toolkit/CFlatMenu.h"
 #include "ui/toolkit/CHoverButton.h"
 #include "ui/toolkit/CTaskbarNotifier.h"
+#include "ui/toolkit/CThemedMessageBox.h"
 #include "ui/toolkit/CommandImages.h"
 #include "ui/toolkit/SystemColors.h"
 
@@ -357,6 +358,25 @@ QImage PicturesSheet() {
     return ComposeSheet(QStringLiteral("Pictures"), tiles, 5);
 }
 
+// The message boxes of the program, one of each kind, as the program shows them.
+QImage MessageBoxesSheet() {
+    std::vector<Tile> tiles;
+    for (const auto& [kind, name] : {std::pair{QMessageBox::Information, "information"},
+                                     {QMessageBox::Warning, "warning"},
+                                     {QMessageBox::Critical, "error"},
+                                     {QMessageBox::Question, "question"}}) {
+        CThemedMessageBox box(
+            kind, QStringLiteral("Halvex 5"),
+            QStringLiteral("아파치 실행시 문제가 발생했습니다.\n\nPort 8080 is in "
+                           "use by python3 (pid 4711)"));
+        box.show();
+        QApplication::processEvents();
+        tiles.push_back({box.grab().toImage(), QString::fromLatin1(name)});
+        box.hide();
+    }
+    return ComposeSheet(QStringLiteral("Message boxes"), tiles, 2);
+}
+
 } // namespace
 
 int RenderGallery(const QString& outDir) {
@@ -369,6 +389,7 @@ int RenderGallery(const QString& outDir) {
         {QStringLiteral("notifier.png"), NotifierSheet},
         {QStringLiteral("notifier_steps.png"), NotifierStepsSheet},
         {QStringLiteral("pictures.png"), PicturesSheet},
+        {QStringLiteral("message_boxes.png"), MessageBoxesSheet},
     };
     const auto monitor = MonitorSheets(QStringLiteral(HALVEX_GALLERY_BUNDLE));
     sheets.insert(sheets.end(), monitor.begin(), monitor.end());

@@ -241,6 +241,20 @@ std::string ReadProfileStringFromText(std::string_view text, std::string_view se
     return std::string(result.substr(0, result.find('\0')));
 }
 
+std::optional<ProfileKeySpan> FindProfileKey(std::string_view text, std::string_view section,
+                                             std::string_view key) {
+    const std::vector<RawLine> lines = SplitKeepingEnds(text);
+    const Location loc = Find(lines, Trim(section), Trim(key));
+    if (!loc.keyLine)
+        return std::nullopt;
+    const RawLine& line = lines[*loc.keyLine];
+    ProfileKeySpan span;
+    span.lineStart = static_cast<std::size_t>(line.bytes.data() - text.data());
+    span.valueStart = span.lineStart + line.body.find('=') + 1;
+    span.lineEnd = span.lineStart + line.body.size();
+    return span;
+}
+
 bool WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
                         const std::string& path) {
     std::string error;

@@ -30,6 +30,8 @@ namespace {
 
 constexpr int kTimerApacheServiceWait = 41;
 constexpr int kTimerMysqlServiceWait = 42;
+constexpr int kTimerApacheStartFailed = 43;
+constexpr int kTimerMysqlStartFailed = 44;
 constexpr unsigned kServiceWaitPollMs = 250;
 constexpr int kServiceWaitTicks = static_cast<int>(kServiceStopWaitMs / kServiceWaitPollMs);
 constexpr unsigned kMinimumTimerMs = 10;
@@ -326,6 +328,9 @@ struct CMonitorController::Impl : HalvexnetView, DnipView, VersionCheckView {
             parts.mysql.SetServiceMode(false);
             view.EnableCheckBox(kCommandApacheServiceMode, false);
             view.EnableCheckBox(kCommandMysqlServiceMode, false);
+            const std::string why = MonitorMessage(CurrentLang(), MonitorText::NoServiceManager);
+            view.SetCheckBoxTip(kCommandApacheServiceMode, why);
+            view.SetCheckBoxTip(kCommandMysqlServiceMode, why);
         }
         parts.apache.SetOwnerWindow(&self);
         parts.mysql.SetOwnerWindow(&self);
@@ -499,11 +504,16 @@ struct CMonitorController::Impl : HalvexnetView, DnipView, VersionCheckView {
     }
 
     // --- Internet services, off the user-interface thread ---------------------------------
-    void UpdateHalvexnet() {
+    // `byUser`: the user pressed "Update"; an account that is not set up is then said
+    // (the timed updates stay silent about it).
+    void UpdateHalvexnet(bool byUser = false) {
         if (halvexnetBusy || shutDown)
             return;
-        if (!halvexnet->ReadAccount())
+        if (!halvexnet->ReadAccount()) {
+            if (byUser)
+                SayAccountNotSetUp(kControlHalvexnetStatus, "HALVEXNET");
             return;
+        }
         halvexnetBusy = true;
         auto exchange = halvexnet->MakeExchange();
         parts.requests.Post([this, client = http, exchange = std::move(exchange)]() {
@@ -515,7 +525,14 @@ struct CMonitorController::Impl : HalvexnetView, DnipView, VersionCheckView {
         });
     }
 
-    void UpdateDnip() {
+    void SayAccountNotSetUp(int statusControl, std::string_view service) {
+        const std::string text =
+            MonitorMessage(CurrentLang(), MonitorText::AccountNotSetUp, service);
+        view.SetControlText(statusControl, text.substr(0, text.find('\n')));
+        view.ShowMessage(LoadLangString(kStringCaption), text, MessageIcon::Information);
+    }
+
+    void UpdateDnip(bool byUser = false) {
         if (dnipBusy || shutDown)
             return;
         // The update-available flag is cleared when this update's turn comes, so that a
@@ -523,6 +540,8 @@ struct CMonitorController::Impl : HalvexnetView, DnipView, VersionCheckView {
         holdUpdateFlag = true;
         const bool complete = dnip->ReadAccount();
         holdUpdateFlag = false;
+        if (!complete && byUser)
+            SayAccountNotSetUp(kControlDnipStatus, "DNIP");
         dnipBusy = true;
         std::function<std::string(CHttpClient&)> exchange;
         if (complete)
@@ -576,6 +595,10 @@ struct CMonitorController::Impl : HalvexnetView, DnipView, VersionCheckView {
         std::string reason;
         if (result == 1) {
             reason = PortOwnerText(server.GetPort());
+            // Apache's own message names the port; MySQL's does not.
+            if (reason.empty() && which == MonitorServer::Mysql)
+                reason =
+                    MonitorMessage(lang, MonitorText::PortInUse, std::to_string(server.GetPort()));
         } else if (result == win::kErrorAccessDenied && server.GetPort() > 0 &&
                    server.GetPort() < 1024) {
             reason = MonitorMessage(lang, MonitorText::PortNeedsRights,
@@ -589,6 +612,32 @@ struct CMonitorController::Impl : HalvexnetView, DnipView, VersionCheckView {
         if (!reason.empty())
             text += "\n\n" + reason;
         ReportServerFailure(which, text);
+    }
+
+    // A server of ours ended on its own. One that ended right after its start did not
+    // start: that is said, with its reason, from the timer host, so the poller that noticed
+    // never waits for a message box.
+    void OnServerEnded(unsigned message) {
+        if (shutDown)
+            return;
+        for (const MonitorServer which : {MonitorServer::Apache, MonitorServer::Mysql}) {
+            const CServerControl& server = Server(which);
+            if (server.GetStatusMessage() != message || !server.EndedRightAfterStart())
+                continue;
+            const int timer =
+                which == MonitorServer::Apache ? kTimerApacheStartFailed : kTimerMysqlStartFailed;
+            parts.timers.SetTimer(timer, kMinimumTimerMs, [this, which, timer] {
+                parts.timers.KillTimer(timer);
+                if (shutDown)
+                    return;
+                std::string text =
+                    LoadLangString(which == MonitorServer::Apache ? kStringApacheStartError
+                                                                  : kStringMysqlStartError);
+                if (const std::string reason = Server(which).StartFailureReason(); !reason.empty())
+                    text += "\n\n" + reason;
+                ReportServerFailure(which, text);
+            });
+        }
     }
 
     void StartStop(MonitorServer which) {
@@ -886,6 +935,9 @@ struct CMonitorController::Impl : HalvexnetView, DnipView, VersionCheckView {
     }
 
     void OpenServiceView() {
+        // Without a user service manager the status command can only fail.
+        if (!parts.servicesAvailable)
+            return Say(MonitorText::NoServiceManager, MessageIcon::Information);
         const std::string command = std::string("systemctl --user status ") +
                                     CApacheServer::kServiceName + ".service " +
                                     CMySQLServer::kServiceName + ".service";
@@ -1101,9 +1153,9 @@ struct CMonitorController::Impl : HalvexnetView, DnipView, VersionCheckView {
         case kCommandHide:
             return HideToTray();
         case kCommandUpdateHalvexnet:
-            return UpdateHalvexnet();
+            return UpdateHalvexnet(true);
         case kCommandUpdateDnip:
-            return UpdateDnip();
+            return UpdateDnip(true);
         case kCommandShowMonitor:
             return view.ShowWindow();
         case kCommandAbout:
@@ -1327,8 +1379,10 @@ void CMonitorController::HideToTray() {
     m->HideToTray();
 }
 
-void CMonitorController::PostServerMessage(unsigned, std::uintptr_t, std::intptr_t) {
-    // A server that ended on its own: the next refresh (within a second) shows it.
+void CMonitorController::PostServerMessage(unsigned message, std::uintptr_t, std::intptr_t) {
+    // A server that ended on its own: the next refresh (within a second) shows it; one that
+    // ended right after its start also says why it did not start.
+    m->OnServerEnded(message);
 }
 
 std::string CMonitorController::ReadApachePort(const std::string& installDir) {

@@ -108,6 +108,28 @@ constexpr Entry kTexts[] = {
       "\n\n现在重新启动 Apache 吗?",
       "變更的 Apache 和 PHP 設定在 Apache 重新啟動後生效。\n在此之前 Apache 在連接埠 %1 上回應。"
       "\n\n現在重新啟動 Apache 嗎?"}},
+    {MonitorText::PortInUse,
+     {"포트 %1 을(를) 다른 프로그램이 사용 중입니다.", "ポート %1 は別のプログラムが使用中です。",
+      "Port %1 is in use by another program.", "端口 %1 被另一个程序占用。",
+      "連接埠 %1 被另一個程式佔用。"}},
+    {MonitorText::AccountNotSetUp,
+     {"%1 계정이 설정되지 않았습니다.\n환경설정에서 아이디와 비밀번호를 입력하십시오.",
+      "%1 のアカウントが設定されていません。\n環境設定でユーザー ID "
+      "とパスワードを入力してください。",
+      "The %1 account is not set up.\nEnter its user ID and password in the settings.",
+      "%1 账户尚未设置。\n请在设置中输入用户名和密码。",
+      "%1 帳戶尚未設定。\n請在設定中輸入使用者名稱和密碼。"}},
+    {MonitorText::NoServiceManager,
+     {"이 사용자에게는 서비스 관리자(systemd --user)가 실행되고 있지 않아 서비스 모드를 쓸 수 "
+      "없습니다.\nApache 와 MySQL 은 모니터가 실행하는 프로그램으로 동작합니다.",
+      "このユーザーにはサービスマネージャー (systemd --user) が動いていないため、サービスモードは"
+      "使えません。\nApache と MySQL はモニターが起動するプログラムとして動作します。",
+      "Service mode needs the user's service manager (systemd --user), which is not running "
+      "for this user.\nApache and MySQL run as programs started by the monitor.",
+      "此用户没有运行服务管理器 (systemd --user)，无法使用服务模式。\nApache 和 MySQL "
+      "作为监视器启动的程序运行。",
+      "此使用者沒有執行服務管理員 (systemd --user)，無法使用服務模式。\nApache 和 MySQL "
+      "以監視器啟動的程式執行。"}},
 };
 
 std::size_t LangIndex(std::string_view lang) {

@@ -26,6 +26,9 @@ enum class MonitorText {
     ErrorCode,            // %1 error code
     ViewerMissing,        // %1 file path: neither the opener nor a text editor
     RestartApacheNow,     // %1 the port Apache listens on: changed settings wait for a restart
+    PortInUse,            // %1 port: held by a program that cannot be seen
+    AccountNotSetUp,      // %1 "HALVEXNET" or "DNIP": no user ID or password stored
+    NoServiceManager,     // no user service manager: service mode cannot be used
 };
 
 // The text for `lang` ("LANG_KR", ... ; anything else English) with its arguments.

@@ -44,6 +44,11 @@ public:
     // Check boxes 1043 and 1044 (service mode).
     virtual void SetCheckBox(int checkBoxId, bool checked) = 0;
     virtual void EnableCheckBox(int checkBoxId, bool enabled) = 0;
+    // The tip a check box shows under the mouse (why it cannot be used); empty: none.
+    virtual void SetCheckBoxTip(int checkBoxId, const std::string& tip) {
+        (void)checkBoxId;
+        (void)tip;
+    }
 
     // The window: shown (and raised), hidden to the tray, or minimised when there is no
     // tray to come back from.

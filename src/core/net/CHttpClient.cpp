@@ -13,7 +13,19 @@ const char* CHttpClient::Fetch(const char* url, bool post, const char* data, lon
         m_strLastErrorText = "no URL";
         return nullptr;
     }
-    const bool opened = post ? HttpPost(url, data, length) : HttpGet(url);
+    return Deliver(post ? HttpPost(url, data, length) : HttpGet(url));
+}
+
+const char* CHttpClient::FetchDocument(const char* url) {
+    if (url == nullptr) {
+        m_dwLastError = kNoUrl;
+        m_strLastErrorText = "no URL";
+        return nullptr;
+    }
+    return Deliver(HttpGet(url, true));
+}
+
+const char* CHttpClient::Deliver(bool opened) {
     if (!opened)
         return nullptr; // the previous response stays as it was
     m_strResponse.swap(m_strIncoming);
@@ -23,10 +35,11 @@ const char* CHttpClient::Fetch(const char* url, bool post, const char* data, lon
     return m_strResponse.c_str();
 }
 
-bool CHttpClient::HttpGet(const char* url) {
+bool CHttpClient::HttpGet(const char* url, bool failOnHttpError) {
     HttpRequest request;
     request.url = url;
     request.userAgent = kAgent;
+    request.failOnHttpError = failOnHttpError;
     return Open(std::move(request));
 }
 
@@ -49,6 +62,7 @@ bool CHttpClient::Open(HttpRequest request) {
     m_nIncomingBytes = 0;
     m_bIncomingTooLarge = false;
     request.maxBodyBytes = kMaxReplyBytes;
+    const bool failOnHttpError = request.failOnHttpError;
     // Appending at the end of what is kept so far: linear in the body size. The text ends at
     // the first zero byte; whatever follows it is read and dropped, but still counts towards
     // the size limit.
@@ -74,6 +88,13 @@ bool CHttpClient::Open(HttpRequest request) {
         m_strLastErrorText = kReplyTooLargeText;
         m_strIncoming.clear();
         m_strIncoming.shrink_to_fit();
+        return false;
+    }
+    if (failOnHttpError && outcome.status >= 400) {
+        // Whatever the transport made of it, an error page is no answer.
+        m_dwLastError = outcome.error != 0 ? outcome.error : kHttpErrorStatus;
+        m_strLastErrorText = "HTTP status " + std::to_string(outcome.status);
+        m_strIncoming.clear();
         return false;
     }
     if (!outcome.opened) {

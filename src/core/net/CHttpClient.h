@@ -20,6 +20,7 @@ public:
     static constexpr std::uint32_t kReplyTooLarge = 0xFFFFFFFEu;
     // Far above any real reply (release file, dynamic-DNS answers: a few hundred bytes).
     static constexpr std::size_t kMaxReplyBytes = 1024 * 1024;
+    static constexpr std::uint32_t kHttpErrorStatus = 0xFFFFFFFDu;
     static constexpr const char* kReplyTooLargeText =
         "the reply is larger than 1 MB (1048576 bytes); it was not used";
 
@@ -33,12 +34,18 @@ public:
     const char* Fetch(const char* url, bool post = false, const char* data = nullptr,
                       long length = -1);
 
+    // GET of a document whose error page must not pass for it (the release file): an HTTP
+    // error status (400 and above) fails the request as a transport error does, with the
+    // status in LastErrorText().
+    const char* FetchDocument(const char* url);
+
     // Transport error code of the last failed request; kNoUrl after a call without URL.
     std::uint32_t LastError() const { return m_dwLastError; }
     const std::string& LastErrorText() const { return m_strLastErrorText; }
 
 private:
-    bool HttpGet(const char* url);
+    bool HttpGet(const char* url, bool failOnHttpError = false);
+    const char* Deliver(bool opened);
     bool HttpPost(const char* url, const char* data, long length);
     bool Open(HttpRequest request);
 

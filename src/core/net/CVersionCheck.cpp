@@ -27,7 +27,7 @@ void CVersionCheck::Schedule() {
 void CVersionCheck::CheckVersion() {
     m_timers.KillTimer(kTimerId);
     const std::string url = m_addresses.VersionFileUrl();
-    const char* body = m_http.Fetch(url.c_str(), false, nullptr, -1);
+    const char* body = m_http.FetchDocument(url.c_str());
     const std::string remote = MonitorRemoteVersion(body != nullptr ? body : "");
     if (remote.empty() || remote == m_strLocalVersion)
         return;
@@ -37,7 +37,7 @@ void CVersionCheck::CheckVersion() {
 
 std::function<std::string(CHttpClient&)> CVersionCheck::MakeFetch() const {
     return [url = m_addresses.VersionFileUrl()](CHttpClient& http) {
-        const char* body = http.Fetch(url.c_str(), false, nullptr, -1);
+        const char* body = http.FetchDocument(url.c_str());
         return MonitorRemoteVersion(body != nullptr ? body : "");
     };
 }

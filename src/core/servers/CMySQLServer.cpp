@@ -1,9 +1,14 @@
 #include "core/servers/CMySQLServer.h"
 
+#include "core/common/TextFile.h"
 #include "core/config/InstallLayout.h"
 #include "core/lang/LoadLangString.h"
+#include "core/servers/MysqlOptionFile.h"
+#include "core/servers/MysqlStartLog.h"
 #include "core/servers/OwnServerProcesses.h"
 #include "core/system/CommandLine.h"
+
+#include <filesystem>
 
 namespace hvx {
 
@@ -19,6 +24,15 @@ CMySQLServer::CMySQLServer(ServerContext& context, std::string_view installDir)
     m_szDefaultsFile = FormatPath(fmt::kMyCnf, installDir);
     SetConfigFile(m_szDefaultsFile);
     m_szRootPass.clear();
+    ReadConfig();
+}
+
+int CMySQLServer::ReadConfig() {
+    // Without its my.cnf the server will not start at all: no port to check, the launch
+    // says why.
+    const auto text = ReadFileBytes(m_szDefaultsFile);
+    m_nPort = text ? ReadMysqlPort(*text, m_szOptions) : 0;
+    return 0;
 }
 
 std::string CMySQLServer::InstallCommand() const {
@@ -66,7 +80,46 @@ unsigned CMySQLServer::StartConsole() {
     options.title = "MySQL";
     options.hidden = true;
     m_procInfo = {};
+    m_startLogs = StartLogs();
     return m_context.processes.CreateProcess(StartCommand(), options, &m_procInfo);
+}
+
+std::vector<std::pair<std::string, std::uintmax_t>> CMySQLServer::StartLogs() const {
+    std::vector<std::string> files;
+    // The stand-in's own notes when it cannot read my.cnf, beside my.cnf.
+    files.push_back(std::filesystem::path(m_szDefaultsFile).parent_path() / "mysqld-start.log");
+    if (const auto text = ReadFileBytes(m_szDefaultsFile)) {
+        const std::string log = ReadMysqlServerOption(*text, "log-error");
+        if (!log.empty() && log.front() == '/') {
+            files.push_back(log);
+        } else if (!log.empty()) {
+            // A relative name lies in the data directory.
+            const std::string data = ReadMysqlServerOption(*text, "datadir");
+            if (!data.empty())
+                files.push_back(std::filesystem::path(data) / log);
+        }
+    }
+    std::vector<std::pair<std::string, std::uintmax_t>> logs;
+    for (const std::string& f : files) {
+        std::error_code ec;
+        const std::uintmax_t size = std::filesystem::file_size(f, ec);
+        logs.emplace_back(f, ec ? 0 : size);
+    }
+    return logs;
+}
+
+std::string CMySQLServer::StartFailureReason() {
+    for (const auto& [file, sizeAtLaunch] : m_startLogs) {
+        const auto text = ReadFileBytes(file);
+        if (!text)
+            continue;
+        // A log that shrank was started afresh: all of it is new.
+        const std::size_t from = sizeAtLaunch <= text->size() ? sizeAtLaunch : 0;
+        if (std::string reason = MysqlStartFailureLine(std::string_view(*text).substr(from));
+            !reason.empty())
+            return reason;
+    }
+    return {};
 }
 
 unsigned CMySQLServer::StopConsole() {

@@ -2,6 +2,10 @@
 
 #include "core/servers/CServerControl.h"
 
+#include <cstdint>
+#include <utility>
+#include <vector>
+
 namespace hvx {
 
 // MariaDB under "<install>/Server/MySQL/": as a service always through mysqld-max-nt with
@@ -21,6 +25,12 @@ public:
     unsigned StartConsole() override;
     unsigned StopConsole() override;
     int FindOwnServerProcess() override;
+    // The port the server will listen on, from my.cnf and the options: Start checks it
+    // before launching, so a port held by another program is named at once.
+    int ReadConfig() override;
+    // Why the server that ended right after its start did not start: the cause its error
+    // log (my.cnf's log-error, or the stand-in's mysqld-start.log) gained since the launch.
+    std::string StartFailureReason() override;
 
     void SetOptions(std::string_view options) { m_szOptions = CutText(options, 255); }
     void SetRootPassword(std::string_view password) { m_szRootPass = CutText(password, 255); }
@@ -42,6 +52,10 @@ protected:
     StopVerdict JudgeStopExit(const ChildExit& exit, std::string* reason) override;
 
 private:
+    // The files the server writes why it stops, each with its size at the launch.
+    std::vector<std::pair<std::string, std::uintmax_t>> StartLogs() const;
+
+    std::vector<std::pair<std::string, std::uintmax_t>> m_startLogs;
     std::string m_szBaseDir;
     std::string m_szMysqldPath;
     std::string m_szRootPass;

@@ -86,14 +86,18 @@ unsigned CServerControl::Start() {
         if (port == PortStatus::Denied)
             return win::kErrorAccessDenied;
     }
+    m_bEndedAfterStart = false;
     const unsigned err = StartConsole();
-    if (err == 0)
+    if (err == 0) {
+        m_pollsSinceStart = 0;
         return 0;
+    }
     return m_context.network.IsPortInUse(m_nPort) ? 1 : err;
 }
 
 unsigned CServerControl::Stop() {
     unsigned result = 0;
+    m_pollsSinceStart = -1; // an end asked for is no failed start
     if (m_nState == Running) {
         m_szStopFailure.clear();
         m_stopAttempts = 0;
@@ -173,13 +177,19 @@ void CServerControl::PollStatus() {
     const bool gone =
         m_procInfo.processId == 0 || !m_context.processes.IsProcessAlive(m_procInfo.processId);
     if (gone) {
-        if (m_nState == Running && !m_bRestartPending && m_hOwner)
+        const bool unasked = (m_nState == Running || m_nState == Starting) && !m_bRestartPending;
+        if (unasked && m_pollsSinceStart >= 0)
+            m_bEndedAfterStart = true;
+        if (unasked && (m_nState == Running || m_bEndedAfterStart) && m_hOwner)
             m_hOwner->PostServerMessage(m_uStatusMsg, 0, 0);
+        m_pollsSinceStart = -1;
         m_procInfo = {};
         m_nState = Stopped;
         m_stopProgramId = 0;
     } else if (m_nState != Stopping) {
         m_nState = Running;
+        if (m_pollsSinceStart >= 0 && ++m_pollsSinceStart >= kStartWatchPolls)
+            m_pollsSinceStart = -1; // it has been up long enough: started
     } else {
         CheckStopProgram();
     }

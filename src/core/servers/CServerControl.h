@@ -70,6 +70,14 @@ public:
     const std::string& GetStopFailure() const { return m_szStopFailure; }
     void ClearStopFailure() { m_szStopFailure.clear(); }
 
+    // The console server this object launched ended on its own within its first
+    // kStartWatchPolls polls (about 10 s): it did not really start. Set when the poll sees it
+    // gone (the owner is told as for any unasked end), cleared by the next Start.
+    static constexpr int kStartWatchPolls = 15;
+    bool EndedRightAfterStart() const { return m_bEndedAfterStart; }
+    // Why such a start failed, in the server's own words (its log); empty when unknown.
+    virtual std::string StartFailureReason() { return {}; }
+
     // The process of this server of this install directory that runs already (left by an
     // earlier monitor, or started by hand); 0 when there is none. Start and the first
     // poll take it over, so a second server is never started on the same data or port.
@@ -121,6 +129,9 @@ protected:
     int m_stopAttempts = 0;
     std::string m_szStopFailure;
     bool m_bLookedForOwnServer = false;
+    // Polls since this object launched its console server (-1: not watching).
+    int m_pollsSinceStart = -1;
+    bool m_bEndedAfterStart = false;
 
 private:
     void CheckStopProgram();

@@ -1,7 +1,7 @@
 #include "core/settings/PhpSettingsModel.h"
 
 #include "core/config/InstallLayout.h"
-#include "core/settings/ProfileEdits.h"
+#include "core/settings/PhpIniValue.h"
 
 namespace hvx {
 
@@ -20,7 +20,7 @@ SettingsReport PhpSettingsModel::Load() {
     if (m_loadError != FileError::None)
         report.problems.push_back(FileProblem(m_phpIni, m_loadError));
     for (std::size_t i = 0; i < kPhpSettingCount; ++i)
-        m_loaded[i] = ReadProfileValue(text, kPhpSettings[i].section, kPhpSettings[i].key, "");
+        m_loaded[i] = PhpIniValue::Read(text, kPhpSettings[i].section, kPhpSettings[i].key, "");
     m_current = m_loaded;
     return report;
 }
@@ -29,13 +29,32 @@ SettingsReport PhpSettingsModel::Save() {
     SettingsReport report;
     if (m_loadError != FileError::None)
         return report;
-    std::vector<ProfileEdit> edits;
+    std::string text;
+    if (const FileError e = ReadSettingsFile(m_phpIni, text); e != FileError::None) {
+        report.problems.push_back(FileProblem(m_phpIni, e));
+        return report;
+    }
+    const std::string before = text;
+    constexpr std::string_view kMissing("\x01", 1);
     for (std::size_t i : kPhpSaveOrder) {
         const PhpSetting& s = kPhpSettings[i];
-        edits.push_back({s.section, s.key, m_loaded[i], m_current[i],
-                         PhpIniWrittenValue(s, m_current[i]), true, false});
+        const std::string onDisk = PhpIniValue::Read(text, s.section, s.key, kMissing);
+        const bool missing = onDisk == kMissing;
+        // An empty value would replace PHP's own default (memory_limit= means no memory at
+        // all): a key missing from the file is not added while its value is empty.
+        if (missing && m_current[i].empty())
+            continue;
+        const bool userChanged = m_current[i] != m_loaded[i];
+        if (!userChanged && !missing && onDisk != m_loaded[i])
+            continue; // changed by hand while the sheet was open: theirs stands
+        // A line the user annotated keeps every byte while its value is not changed.
+        if (!userChanged && PhpIniValue::HasComment(text, s.section, s.key))
+            continue;
+        PhpIniValue::Write(text, s.section, s.key, PhpIniWrittenValue(s, m_current[i]));
     }
-    if (const FileError e = SaveProfileEdits(m_phpIni, edits, false); e != FileError::None)
+    if (text == before)
+        return report;
+    if (const FileError e = ReplaceSettingsFile(m_phpIni, text); e != FileError::None)
         report.problems.push_back(FileProblem(m_phpIni, e));
     return report;
 }

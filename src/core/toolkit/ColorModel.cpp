@@ -6,12 +6,8 @@ namespace hvx {
 
 namespace {
 
-// The arithmetic of the original build: every value kept in a variable is single precision,
-// but each expression is evaluated in double precision and rounded only where it is stored
-// (x87 code at 53-bit precision). So the variables below are float, the expressions are
-// computed on doubles, and a byte is cut directly from the wide value of its expression.
-// Computing in single precision throughout rounds some intermediate sums down: lightness
-// +100 then came back one step short of white for about one colour in five.
+// Every step is single precision, with the constants, operation order and truncations the
+// highlight colours were designed with, so every derived colour is reproducible to the bit.
 
 // The single-precision constants the colours were tuned with (not 1.0f / x, which can
 // differ in the last bit).
@@ -20,25 +16,31 @@ constexpr float kInv360 = 0.0027777778f;
 constexpr float kInv255 = 0.003921569f;
 constexpr float kInv60 = 0.016666668f;
 
-// Cut towards zero; the low byte is the component.
-std::uint8_t CutToByte(double v) {
+std::uint8_t CutToByte(float v) {
+    // Cut towards zero; the low byte is the component.
     return static_cast<std::uint8_t>(static_cast<int>(v) & 0xFF);
 }
 
-std::uint8_t Part(float m1, float m2, float x) {
+float Part(float m1, float m2, float x) {
     if (x > 360.0f)
-        x = static_cast<float>(double(x) - 360.0);
+        x = x - 360.0f;
     else if (x < 0.0f)
-        x = static_cast<float>(double(x) + 360.0);
-    const double lo = m1;
-    const double hi = m2;
-    if (x < 60.0f)
-        return CutToByte((lo + (hi - lo) * x * kInv60) * 255.0);
-    if (x < 180.0f)
-        return CutToByte(hi * 255.0);
-    if (x < 240.0f)
-        return CutToByte((lo + (hi - lo) * (240.0 - x) * kInv60) * 255.0);
-    return CutToByte(lo * 255.0);
+        x = x + 360.0f;
+    float v;
+    if (x < 60.0f) {
+        float t = (m2 - m1) * x;
+        t = t * kInv60;
+        v = (m1 + t) * 255.0f;
+    } else if (x < 180.0f) {
+        v = m2 * 255.0f;
+    } else if (x < 240.0f) {
+        float t = (m2 - m1) * (240.0f - x);
+        t = t * kInv60;
+        v = (m1 + t) * 255.0f;
+    } else {
+        v = m1 * 255.0f;
+    }
+    return v;
 }
 
 int AdjustByte(int value, int percent) {
@@ -60,47 +62,52 @@ PackedHls RgbToHls(Colorref colour) {
     const int mn = std::min({r, g, b});
     const float sum = static_cast<float>(mx + mn);
     const float diff = static_cast<float>(mx - mn);
-    const float l = static_cast<float>(double(sum) * kInv510);
+    const float l = sum * kInv510;
     float h = 0.0f;
     float s = 0.0f;
     if (mx != mn) {
         if (l <= 0.5f)
-            s = static_cast<float>(double(diff) / sum);
+            s = diff / sum;
         else
-            s = static_cast<float>(double(diff) / (510.0 - sum));
-        const double inv = 1.0 / diff; // part of each expression below, never stored
-        const float rp = static_cast<float>((mx - r) * inv);
-        const float gp = static_cast<float>((mx - g) * inv);
-        const float bp = static_cast<float>((mx - b) * inv);
+            s = diff / (510.0f - sum);
+        const float inv = 1.0f / diff;
+        const float rp = static_cast<float>(mx - r) * inv;
+        const float gp = static_cast<float>(mx - g) * inv;
+        const float bp = static_cast<float>(mx - b) * inv;
         // Later formulas win when several components share the maximum.
         if (r == mx)
-            h = static_cast<float>(60.0 * ((6.0 + bp) - gp));
+            h = 60.0f * ((6.0f + bp) - gp);
         if (g == mx)
-            h = static_cast<float>(60.0 * ((2.0 + rp) - bp));
+            h = 60.0f * ((2.0f + rp) - bp);
         if (b == mx)
-            h = static_cast<float>(60.0 * ((4.0 + gp) - rp));
+            h = 60.0f * ((4.0f + gp) - rp);
         if (h > 360.0f)
-            h = static_cast<float>(double(h) - 360.0);
+            h = h - 360.0f;
     }
-    return MakeHls(CutToByte(double(h) * 255.0 * kInv360), CutToByte(double(l) * 255.0),
-                   CutToByte(double(s) * 255.0));
+    const float hue = (h * 255.0f) * kInv360;
+    return MakeHls(CutToByte(hue), CutToByte(l * 255.0f), CutToByte(s * 255.0f));
 }
 
 Colorref HlsToRgb(PackedHls hls) {
     const std::uint8_t lByte = LightnessOf(hls);
-    const float hue = static_cast<float>(double(HueOf(hls) * 360) * kInv255);
-    const float l = static_cast<float>(double(lByte) * kInv255);
-    const float s = static_cast<float>(double(SaturationOf(hls)) * kInv255);
+    const float hue = static_cast<float>(HueOf(hls) * 360) * kInv255;
+    const float l = static_cast<float>(lByte) * kInv255;
+    const float s = static_cast<float>(SaturationOf(hls)) * kInv255;
     if (s == 0.0f)
         return MakeRgb(lByte, lByte, lByte);
+    // Full lightness is white whatever the hue and saturation. In single precision
+    // (l + s) - l * s can land just under 1 there and cut a component to 254; lightness 0
+    // always comes out black.
+    if (lByte == 255)
+        return MakeRgb(255, 255, 255);
     float m2;
     if (l <= 0.5f)
-        m2 = static_cast<float>(double(l) * (1.0 + s));
+        m2 = l * (1.0f + s);
     else
-        m2 = static_cast<float>((double(l) + s) - double(l) * s);
-    const float m1 = static_cast<float>(2.0 * l - m2);
-    return MakeRgb(Part(m1, m2, static_cast<float>(double(hue) + 120.0)), Part(m1, m2, hue),
-                   Part(m1, m2, static_cast<float>(double(hue) - 120.0)));
+        m2 = (l + s) - l * s;
+    const float m1 = 2.0f * l - m2;
+    return MakeRgb(CutToByte(Part(m1, m2, hue + 120.0f)), CutToByte(Part(m1, m2, hue)),
+                   CutToByte(Part(m1, m2, hue - 120.0f)));
 }
 
 Colorref HlsAdjust(Colorref colour, int lightnessPercent, int saturationPercent) {

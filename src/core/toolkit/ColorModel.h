@@ -38,9 +38,9 @@ constexpr std::uint8_t SaturationOf(PackedHls v) {
     return static_cast<std::uint8_t>((v >> 16) & 0xFF);
 }
 
-// Colour arithmetic with the exact constants, operation order and truncations the highlight
-// colours were designed with, so every derived colour is reproducible to the bit: values kept
-// in variables are single precision, each expression is evaluated in double precision.
+// Colour arithmetic in single precision with the exact constants, operation order and
+// truncations the highlight colours were designed with, so every derived colour is
+// reproducible to the bit; full lightness is white for every hue and saturation.
 // Bits 24-31 of the input are ignored.
 PackedHls RgbToHls(Colorref colour);
 Colorref HlsToRgb(PackedHls hls);

@@ -42,14 +42,16 @@ MenuItemLook ComputeMenuItemLook(const SysColors& c, const MenuItemState& st) {
     }
     if (st.hasPicture) {
         if (st.disabled) {
-            look.silhouette = HlsAdjust(c.btnFace, -27, 0);
-            look.silhouetteOffset = 3;
+            // Greyed in place: a grey silhouette alone reads as a solid block.
+            look.greyPicture = true;
+            look.greyDark = HlsAdjust(c.btnFace, -40, 0);
+            look.greyLight = HlsAdjust(c.btnFace, 60, 0);
         } else if (st.selected && !st.checked) {
             look.silhouette = HlsAdjust(c.highlight, 50, -66);
             look.silhouetteOffset = 4;
         }
-        look.drawPicture = !st.disabled;
-        look.pictureOffset = (st.selected && !st.checked) ? 2 : 3;
+        look.drawPicture = true;
+        look.pictureOffset = (st.selected && !st.checked && !st.disabled) ? 2 : 3;
     } else if (st.checked) {
         look.radioMark = st.radio;
         look.checkMark = !st.radio;
@@ -57,6 +59,16 @@ MenuItemLook ComputeMenuItemLook(const SysColors& c, const MenuItemState& st) {
         look.markColour = (st.radio && st.disabled) ? HlsAdjust(c.btnFace, -27, 0) : c.menuText;
     }
     return look;
+}
+
+Colorref GreyedColour(Colorref pixel, Colorref dark, Colorref light) {
+    // Brightness with the usual weights of red, green and blue (0 to 255).
+    const int lum = (RedOf(pixel) * 299 + GreenOf(pixel) * 587 + BlueOf(pixel) * 114) / 1000;
+    const auto mix = [lum](int d, int l) {
+        return static_cast<std::uint8_t>(d + (l - d) * lum / 255);
+    };
+    return MakeRgb(mix(RedOf(dark), RedOf(light)), mix(GreenOf(dark), GreenOf(light)),
+                   mix(BlueOf(dark), BlueOf(light)));
 }
 
 MenuFrameLook ComputeMenuFrameLook(const SysColors& c) {

@@ -43,6 +43,11 @@ struct MenuItemLook {
     int silhouetteOffset = 0;
     bool drawPicture = false;
     int pictureOffset = 0;
+    // A disabled item's picture is drawn greyed: every pixel through GreyedColour between
+    // these two colours, so it keeps its drawing instead of becoming a flat grey shape.
+    bool greyPicture = false;
+    Colorref greyDark = 0;
+    Colorref greyLight = 0;
     // A mark without a picture: radio dot or check mark, in markColour.
     bool radioMark = false;
     bool checkMark = false;
@@ -50,6 +55,10 @@ struct MenuItemLook {
 };
 
 MenuItemLook ComputeMenuItemLook(const SysColors& colours, const MenuItemState& st);
+
+// A picture's pixel greyed: its brightness placed between `dark` (black) and `light`
+// (white), its colour dropped.
+Colorref GreyedColour(Colorref pixel, Colorref dark, Colorref light);
 
 // Colours of the menu window frame: a dark outer line and two lines in the text-area
 // colour inside it.

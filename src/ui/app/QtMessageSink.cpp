@@ -1,7 +1,8 @@
 #include "ui/app/QtMessageSink.h"
 
+#include "ui/toolkit/CThemedMessageBox.h"
+
 #include <QGuiApplication>
-#include <QMessageBox>
 
 #include <cstdio>
 
@@ -35,7 +36,7 @@ void QtMessageSink::ShowMessage(std::string_view caption, std::string_view text,
     case MessageIcon::None:
         break;
     }
-    QMessageBox box(qIcon, qCaption, qText, QMessageBox::Ok, m_owner);
+    CThemedMessageBox box(qIcon, qCaption, qText, QMessageBox::Ok, m_owner);
     box.exec();
 }
 

@@ -259,6 +259,11 @@ void CMonitorDlg::EnableCheckBox(int checkBoxId, bool enabled) {
         box->setEnabled(enabled);
 }
 
+void CMonitorDlg::SetCheckBoxTip(int checkBoxId, const std::string& tip) {
+    if (auto* box = qobject_cast<QCheckBox*>(Control(checkBoxId)))
+        box->setToolTip(FromUtf8(tip));
+}
+
 void CMonitorDlg::ShowWindow() {
     if (isMinimized())
         showNormal();
@@ -329,10 +334,37 @@ void CMonitorDlg::CreateNotifiers(const NotifierLook& look) {
 
 void CMonitorDlg::PopupNotifier(MonitorNotifier which, const std::string& text, unsigned showMs,
                                 unsigned stayMs, unsigned hideMs) {
-    // A line feed in a message starts a new line, as it does in a message box.
-    if (CTaskbarNotifier* n = Notifier(which))
-        n->Popup(FromUtf8(text).replace(QLatin1Char('\n'), QChar::LineSeparator), showMs, stayMs,
-                 hideMs);
+    m_pendingPopups[which] = PendingPopup{text, showMs, stayMs, hideMs};
+    ShowPendingPopups();
+}
+
+QMenu* CMonitorDlg::OpenMenu() const {
+    if (QMenu* tray = m_tray.Menu(); tray != nullptr && tray->isVisible())
+        return tray;
+    if (m_openMenu != nullptr && m_openMenu->isVisible())
+        return m_openMenu;
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
+
+void CMonitorDlg::ShowPendingPopups() {
+    if (m_pendingPopups.empty())
+        return;
+    if (QMenu* menu = OpenMenu()) {
+        // Tried again once the menu has gone (queued: it is still visible while it hides).
+        connect(menu, &QMenu::aboutToHide, this, &CMonitorDlg::ShowPendingPopups,
+                static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection));
+        connect(menu, &QObject::destroyed, this, &CMonitorDlg::ShowPendingPopups,
+                static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection));
+        return;
+    }
+    const auto pending = std::move(m_pendingPopups);
+    m_pendingPopups.clear();
+    for (const auto& [which, popup] : pending) {
+        // A line feed in a message starts a new line, as it does in a message box.
+        if (CTaskbarNotifier* n = Notifier(which))
+            n->Popup(FromUtf8(popup.text).replace(QLatin1Char('\n'), QChar::LineSeparator),
+                     popup.showMs, popup.stayMs, popup.hideMs);
+    }
 }
 
 void CMonitorDlg::EnableSettings(std::string installDir, Processes& processes, Shell& shell,

@@ -55,6 +55,7 @@ public:
     void EnableButton(int buttonId, bool enabled) override;
     void SetCheckBox(int checkBoxId, bool checked) override;
     void EnableCheckBox(int checkBoxId, bool enabled) override;
+    void SetCheckBoxTip(int checkBoxId, const std::string& tip) override;
     void ShowWindow() override;
     void HideWindow() override;
     void MinimizeWindow() override;
@@ -108,6 +109,17 @@ protected:
 private:
     void BuildControls();
     void ApplyTexts();
+    // The menu open now (the tray menu, the context menu or any other), or null.
+    QMenu* OpenMenu() const;
+    // Shows the popups that waited for a menu to close, unless one is open (again).
+    void ShowPendingPopups();
+
+    struct PendingPopup {
+        std::string text;
+        unsigned showMs = 0;
+        unsigned stayMs = 0;
+        unsigned hideMs = 0;
+    };
 
     QtMessageSink m_messages{this};
     TimerHost* m_notifierTimers;
@@ -118,6 +130,8 @@ private:
     MenuSource m_trayMenu;
     CSystemTray m_tray{[this] { return m_trayMenu ? m_trayMenu() : MonitorMenu{}; }};
     std::array<CTaskbarNotifier*, 3> m_notifiers{};
+    // A popup waits while a menu is open: drawn over it, it would hide the menu's items.
+    std::map<MonitorNotifier, PendingPopup> m_pendingPopups;
     QMenu* m_openMenu = nullptr;
     bool m_quitting = false;
     SteadyClock m_clock;

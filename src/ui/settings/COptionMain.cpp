@@ -21,7 +21,7 @@ namespace hvx {
 
 namespace {
 
-std::string ReportText(const SettingsReport& report, const char* problemsHeading) {
+std::string ReportText(const SettingsReport& report, const std::string& problemsHeading) {
     std::string text;
     if (!report.problems.empty()) {
         text += problemsHeading;
@@ -101,8 +101,7 @@ void RunSettingsSheet(QWidget* parent, SettingsDeps& deps, int startPage) {
         sheet.SetCurrentPage(startPage);
         if (!loaded.Empty())
             QtMessageSink(parent).ShowMessage(
-                caption,
-                ReportText(loaded, "These files could not be read; their fields stay empty:"),
+                caption, ReportText(loaded, DialogText(texts, 135, "report.unread").toStdString()),
                 MessageIcon::Exclamation);
         sheet.exec();
         quit = sheet.QuitRequested();
@@ -110,7 +109,7 @@ void RunSettingsSheet(QWidget* parent, SettingsDeps& deps, int startPage) {
     const SettingsReport saved = model.Save();
     if (!saved.Empty())
         QtMessageSink(parent).ShowMessage(
-            caption, ReportText(saved, "These settings could not be saved:"),
+            caption, ReportText(saved, DialogText(texts, 135, "report.unsaved").toStdString()),
             saved.problems.empty() ? MessageIcon::Information : MessageIcon::Exclamation);
     if (quit)
         QCoreApplication::exit(0);

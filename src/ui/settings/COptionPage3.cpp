@@ -110,7 +110,8 @@ COptionPage3::COptionPage3(ApacheSettingsModel& model, const LangModule& texts, 
     }
     buttons->addStretch(1);
     bottom->addLayout(buttons);
-    auto* note = new QLabel(DialogText(texts, kDialog, "note.1005"), this);
+    auto* note = new QLabel(QString::fromStdString(PortProbeNote(deps.installDir, texts)), this);
+    note->setObjectName(QStringLiteral("note1005"));
     note->setWordWrap(true);
     note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     bottom->addWidget(note, 1);
@@ -201,9 +202,10 @@ void COptionPage3::PollSyntaxTest() {
         break;
     case ApacheSyntaxTest::State::TimedOut:
         messages.ShowMessage(caption,
-                             "Apache's configuration test did not finish within " +
-                                 std::to_string(ApacheSyntaxTest::kLimitMs / 1000) +
-                                 " seconds.\n\n" + m_test->ResultPath(),
+                             DialogText(m_texts, kDialog, "test.timeout")
+                                     .arg(ApacheSyntaxTest::kLimitMs / 1000)
+                                     .toStdString() +
+                                 "\n\n" + m_test->ResultPath(),
                              MessageIcon::Exclamation);
         break;
     default:
@@ -214,7 +216,7 @@ void COptionPage3::PollSyntaxTest() {
 
 void COptionPage3::CheckExternalAccess() {
     TakeValues();
-    const PortProbeStart probe = StartPortProbe(m_deps.processes, m_deps.installDir);
+    const PortProbeStart probe = StartPortProbe(m_deps.processes, m_deps.installDir, m_texts);
     if (!probe.started) {
         QtMessageSink(window()).ShowMessage(StringText(m_texts, 104).toStdString(), probe.problem,
                                             MessageIcon::Exclamation);

@@ -179,6 +179,22 @@ const QPixmap& CFlatMenuStyle::Silhouette(const QPixmap& picture, Colorref colou
     return *it;
 }
 
+QPixmap CFlatMenuStyle::Greyed(const QPixmap& picture, Colorref dark, Colorref light) {
+    QImage img = picture.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < img.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb px = line[x];
+            const Colorref grey = GreyedColour(MakeRgb(static_cast<std::uint8_t>(qRed(px)),
+                                                       static_cast<std::uint8_t>(qGreen(px)),
+                                                       static_cast<std::uint8_t>(qBlue(px))),
+                                               dark, light);
+            line[x] = qRgba(RedOf(grey), GreenOf(grey), BlueOf(grey), qAlpha(px));
+        }
+    }
+    return QPixmap::fromImage(img);
+}
+
 void CFlatMenuStyle::DrawMenuItem(const QStyleOptionMenuItem& opt, QPainter& p,
                                   const QWidget* w) const {
     const SysColors colours = CurrentSysColors();
@@ -221,7 +237,8 @@ void CFlatMenuStyle::DrawMenuItem(const QStyleOptionMenuItem& opt, QPainter& p,
                          Silhouette(pic, *look.silhouette));
         }
         if (look.drawPicture)
-            p.drawPixmap(r.left + look.pictureOffset, r.top + look.pictureOffset, pic);
+            p.drawPixmap(r.left + look.pictureOffset, r.top + look.pictureOffset,
+                         look.greyPicture ? Greyed(pic, look.greyDark, look.greyLight) : pic);
     } else if (look.radioMark || look.checkMark) {
         const int cx = (r.left + 5 + r.left + 20) / 2;
         const int cy = (r.top + r.bottom) / 2;

@@ -46,6 +46,8 @@ private:
     void DrawMenuItem(const QStyleOptionMenuItem& opt, QPainter& p, const QWidget* w) const;
     void DrawMenuBarItem(const QStyleOptionMenuItem& opt, QPainter& p) const;
     const QPixmap& Silhouette(const QPixmap& picture, Colorref colour) const;
+    // A disabled item's picture, greyed pixel by pixel (GreyedColour).
+    static QPixmap Greyed(const QPixmap& picture, Colorref dark, Colorref light);
 
     mutable QHash<QPair<qint64, Colorref>, QPixmap> m_silhouettes; // by picture and colour
 };

@@ -1,6 +1,7 @@
 #include "ui/updater/CUpdaterDlg.h"
 
 #include "ui/toolkit/CHoverButton.h"
+#include "ui/toolkit/CThemedMessageBox.h"
 #include "ui/updater/CEllipsisLabel.h"
 
 #include <QApplication>
@@ -129,8 +130,9 @@ void CUpdaterDlg::PostToUi(std::function<void()> task) {
 }
 
 void CUpdaterDlg::ShowThreadError() {
-    auto* box = new QMessageBox(QMessageBox::Critical, windowTitle(),
-                                QStringLiteral("Couldn't create thread!"), QMessageBox::Ok, this);
+    auto* box =
+        new CThemedMessageBox(QMessageBox::Critical, windowTitle(),
+                              QStringLiteral("Couldn't create thread!"), QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
 }

@@ -58,13 +58,30 @@ TEST_F(VersionCheckServerTest, ComparesTheScannedRelease) {
     EXPECT_TRUE(Check("200601230"));
 }
 
-TEST_F(VersionCheckServerTest, KeyWithoutNumberAndErrorPagesAreAnnounced) {
+TEST_F(VersionCheckServerTest, KeyWithoutNumberIsAnnounced) {
     server.Serve("v5/version.ini", "VERSION=\n");
     EXPECT_TRUE(Check("200601230"));
     server.Serve("v5/version.ini", "\nVERSION=200601230\n");
     EXPECT_TRUE(Check("200601230"));
+}
+
+// An error reply is a failed check, whatever its page says: nothing is announced.
+TEST_F(VersionCheckServerTest, ErrorRepliesAreFailedChecksAndShowNothing) {
     std::filesystem::remove(server.Root() + "v5/version.ini");
-    EXPECT_TRUE(Check("200601230")); // the 404 page differs from any release
+    EXPECT_FALSE(Check("200601230")) << "404";
+    EXPECT_FALSE(view.updateAvailable);
+    EXPECT_NE(http.LastErrorText().find("404"), std::string::npos) << http.LastErrorText();
+    // A server error whose page even carries a release line.
+    ASSERT_TRUE(WriteProfileString("Halvex", "UPDATE_URL",
+                                   server.Base() + "/__status/500?body=VERSION%3D200602150&path=",
+                                   dir.Path() + "Halvex5.ini"));
+    EXPECT_FALSE(Check("200601230")) << "500";
+    EXPECT_FALSE(view.updateAvailable);
+    // The same page with status 200 is an answer.
+    ASSERT_TRUE(WriteProfileString("Halvex", "UPDATE_URL",
+                                   server.Base() + "/__status/200?body=VERSION%3D200602150&path=",
+                                   dir.Path() + "Halvex5.ini"));
+    EXPECT_TRUE(Check("200601230"));
 }
 
 TEST_F(VersionCheckServerTest, UnreachableServerShowsNothing) {

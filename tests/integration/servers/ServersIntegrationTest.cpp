@@ -481,6 +481,47 @@ TEST_F(ServersTest, MariaDbWithoutMyCnfEndsStopped) {
         PollUntil([&] { return TempInstallDir::ProcessesUsing(inst.Dir()).empty(); }, 2000));
 }
 
+// A port held by another program is found before MariaDB is launched, and its holder is
+// named; once the port is free the same object starts the server.
+TEST_F(ServersTest, MariaDbOnAHeldPortIsNotLaunchedAndTheHolderIsKnown) {
+    CMySQLServer mysql(context, inst.Dir());
+    ASSERT_EQ(mysql.GetPort(), inst.MysqlPort());
+    const int holder = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(holder, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(inst.MysqlPort()));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(holder, 1), 0);
+    EXPECT_EQ(mysql.Start(), 1u);
+    EXPECT_TRUE(TempInstallDir::ProcessesUsing(inst.Dir()).empty()) << "nothing launched";
+    EXPECT_EQ(network.FindPortOwner(inst.MysqlPort()).processId, getpid());
+    timers.Advance(700);
+    EXPECT_EQ(mysql.GetState(), Stopped);
+    ::close(holder);
+    mysql.SetRootPassword("tamborel");
+    StartAndWait(mysql);
+    ASSERT_EQ(mysql.Stop(), 0u);
+    EXPECT_TRUE(PollUntil([&] { return mysql.GetState() == Stopped; }, 30000));
+}
+
+// MariaDB launched with an option it refuses ends at once: the object knows the start
+// failed and finds MariaDB's own reason in its error log.
+TEST_F(ServersTest, MariaDbThatEndsRightAfterItsLaunchTellsWhyFromItsLog) {
+    CMySQLServer mysql(context, inst.Dir());
+    RecordingOwner owner;
+    mysql.SetOwnerWindow(&owner);
+    mysql.SetOptions("--no-such-option-for-this-test");
+    ASSERT_EQ(mysql.Start(), 0u);
+    ASSERT_TRUE(PollUntil([&] { return mysql.GetState() == Stopped; }, 30000));
+    EXPECT_TRUE(mysql.EndedRightAfterStart());
+    EXPECT_EQ(owner.messages.size(), 1u);
+    const std::string reason = mysql.StartFailureReason();
+    EXPECT_NE(reason.find("unknown option"), std::string::npos) << reason;
+    EXPECT_NE(reason.find("--no-such-option-for-this-test"), std::string::npos) << reason;
+}
+
 TEST_F(ServersTest, MariaDbWithoutAnyMysqldReturnsFileNotFound) {
     for (const char* name : {"mysqld-nt", "mysqld"})
         std::filesystem::remove(inst.Path(std::string("Server/MySQL/bin/") + name));

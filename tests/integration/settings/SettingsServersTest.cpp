@@ -4,6 +4,7 @@
 #include "core/lang/LangModule.h"
 #include "core/settings/ApacheSettingsModel.h"
 #include "core/settings/ApacheSyntaxTest.h"
+#include "core/settings/PhpSettingsModel.h"
 #include "core/settings/SteadyClock.h"
 #include "platform/posix/PosixProcesses.h"
 #include "ui/settings/COptionPage3.h"
@@ -129,6 +130,63 @@ TEST_F(SettingsServers, UpdateSwitchesExtensionsThatPhpThenLoads) {
     }
     EXPECT_EQ(reply.status, 200);
     EXPECT_EQ(reply.body, "mysqli|pdo_mysql");
+}
+
+// PHP.INI with comments after values, as PHP's own sample files have them: after the page
+// is closed unchanged, and after a value was typed, the real php-cgi reads every value.
+TEST_F(SettingsServers, PhpReadsTheLimitsAfterThePageWithCommentsAfterTheValues) {
+    const std::string iniPath = inst.Path("Server/PHP4/PHP.INI");
+    std::string ini = Read(iniPath);
+    for (const auto& [line, commented] :
+         {std::pair<std::string, std::string>{"\nmemory_limit = 128M\n",
+                                              "\nmemory_limit = 96M  ; Maximum memory\n"},
+          {"\nmax_execution_time = 30\n", "\nmax_execution_time = 30     ; Maximum time\n"},
+          {"\npost_max_size = 8M\n", "\npost_max_size = \"9M\" ; quoted\n"}}) {
+        const auto at = ini.find(line);
+        ASSERT_NE(at, std::string::npos) << line;
+        ini.replace(at, line.size(), commented);
+    }
+    std::ofstream(iniPath, std::ios::trunc) << ini;
+    std::ofstream(inst.Path("htdocs/limits.php"))
+        << "<?php foreach (['memory_limit', 'max_execution_time', 'post_max_size'] as $k)"
+           " echo $k, '=', ini_get($k), \"\\n\";";
+    // What PHP reads from the file alone (not the system's extra ini folder); its warnings
+    // (an "Invalid memory_limit setting") would show on standard error.
+    auto phpSays = [&] {
+        const std::string out = inst.Path("phptemp/limits.out");
+        const std::string err = inst.Path("phptemp/limits.err");
+        test::ChildProcess php({inst.Path("Server/PHP4/cgi-bin/php-cgi"), "-c", iniPath, "-q", "-f",
+                                inst.Path("htdocs/limits.php")},
+                               {"PHP_INI_SCAN_DIR="}, err, out);
+        EXPECT_EQ(php.Wait(30s), 0);
+        EXPECT_EQ(Read(err).find("Invalid"), std::string::npos) << Read(err);
+        return Read(out);
+    };
+    const std::vector<std::string> commented = {"\nmemory_limit = 96M  ; Maximum memory\n",
+                                                "\nmax_execution_time = 30     ; Maximum time\n",
+                                                "\npost_max_size = \"9M\" ; quoted\n"};
+
+    {
+        PhpSettingsModel model(inst.Dir());
+        ASSERT_TRUE(model.Load().Empty());
+        EXPECT_EQ(model.Value("memory_limit"), "96M");
+        EXPECT_EQ(model.Value("post_max_size"), "9M");
+        EXPECT_TRUE(model.Save().Empty());
+    }
+    for (const std::string& line : commented)
+        EXPECT_NE(Read(iniPath).find(line), std::string::npos)
+            << "not kept byte for byte: " << line;
+    EXPECT_EQ(phpSays(), "memory_limit=96M\nmax_execution_time=30\npost_max_size=9M\n");
+
+    {
+        PhpSettingsModel model(inst.Dir());
+        ASSERT_TRUE(model.Load().Empty());
+        model.Value("memory_limit") = "200M";
+        model.Value("post_max_size") = "12M";
+        EXPECT_TRUE(model.Save().Empty());
+    }
+    EXPECT_NE(Read(iniPath).find("\nmemory_limit=200M  ; Maximum memory\n"), std::string::npos);
+    EXPECT_EQ(phpSays(), "memory_limit=200M\nmax_execution_time=30\npost_max_size=12M\n");
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "ui/toolkit/CTaskbarNotifier.h"
 
 #include "TempDir.h"
+#include "WaitFor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -288,6 +289,41 @@ TEST_F(MonitorDlg, NotifiersTakeTheLookTheyAreGivenAndReportClicks) {
     EXPECT_FALSE(dlg.Notifier(MonitorNotifier::Update)->isVisible());
     QTest::mouseClick(dnip, Qt::LeftButton, {}, QPoint(50, 50));
     EXPECT_EQ(clicks.count(), 1);
+}
+
+// The update popup is not drawn over an open tray menu: it waits until the menu is closed.
+TEST_F(MonitorDlg, APopupWaitsUntilTheOpenTrayMenuIsClosed) {
+    CMonitorDlg dlg;
+    dlg.CreateNotifiers(NotifierLook{});
+    dlg.SetTrayMenuSource([] { return ContextMenu(true); });
+    dlg.Tray().ShowMenu(QPoint(300, 300));
+    ASSERT_NE(dlg.Tray().Menu(), nullptr);
+    ASSERT_TRUE(dlg.Tray().Menu()->isVisible());
+    CTaskbarNotifier* update = dlg.Notifier(MonitorNotifier::Update);
+    dlg.PopupNotifier(MonitorNotifier::Update, "new release", 500, 3000, 500);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(update->isVisible()) << "drawn over the open menu";
+    dlg.Tray().Menu()->close();
+    EXPECT_TRUE(test::WaitFor(
+        [&] {
+            QCoreApplication::processEvents();
+            return update->isVisible();
+        },
+        std::chrono::seconds(5)));
+    EXPECT_EQ(update->Text(), QStringLiteral("new release"));
+}
+
+// A service-mode box that cannot be used says why under the mouse, disabled as it is.
+TEST_F(MonitorDlg, ServiceModeBoxesShowTheTipTheyAreGiven) {
+    CMonitorDlg dlg;
+    for (int id : {1043, 1044}) {
+        dlg.EnableCheckBox(id, false);
+        dlg.SetCheckBoxTip(id, "서비스 관리자가 없습니다");
+        auto* box = qobject_cast<QCheckBox*>(dlg.Control(id));
+        ASSERT_NE(box, nullptr);
+        EXPECT_FALSE(box->isEnabled());
+        EXPECT_EQ(box->toolTip(), QStringLiteral("서비스 관리자가 없습니다"));
+    }
 }
 
 TEST_F(MonitorDlg, WithoutATrayTheIconReportsFailureAndShowsNoBalloon) {

@@ -15,6 +15,7 @@
 #include "SettingsUiFakes.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -165,6 +166,10 @@ TEST_F(SettingsSheetUi, ButtonsOpenPagesFoldersAndFiles) {
 TEST_F(SettingsSheetUi, AMissingPortProbeIsToldAndTheSheetStaysOpen) {
     Open();
     sheet->Tabs()->setCurrentIndex(2);
+    // The note does not promise that Halvex ends: without Port Probe it keeps running.
+    const QString note = Find<QLabel>(2, "note1005")->text();
+    EXPECT_TRUE(note.contains(QStringLiteral("계속 실행됩니다"))) << note.toStdString();
+    EXPECT_FALSE(note.contains(QStringLiteral("종료"))) << note.toStdString();
     QTest::mouseClick(Find<CHoverButton>(2, "button1005"), Qt::LeftButton);
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_FALSE(sheet->QuitRequested());
@@ -176,6 +181,8 @@ TEST_F(SettingsSheetUi, PortProbeStartsAndTheSheetClosesTakingThePageOver) {
     ui.processes.winExecResult = 33;
     Open();
     sheet->Tabs()->setCurrentIndex(2);
+    EXPECT_TRUE(
+        Find<QLabel>(2, "note1005")->text().contains(QStringLiteral("Halvex 을 종료 합니다")));
     Type(Find<QLineEdit>(2, "edit1022"), "probe.example");
     QTest::mouseClick(Find<CHoverButton>(2, "button1005"), Qt::LeftButton);
     EXPECT_EQ(ui.processes.started,

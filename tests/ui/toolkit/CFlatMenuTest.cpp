@@ -6,6 +6,7 @@
 #include "ui/toolkit/SystemColors.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -153,6 +154,33 @@ TEST_F(FlatMenu, CheckedItemGetsItsBoxAndPicturesComeFromTheCommand) {
     EXPECT_EQ(PixelAt(img, rk.topLeft() + QPoint(1, 1)), look.checkBoxFrame);
     EXPECT_EQ(PixelAt(img, rk.topLeft() + QPoint(2, 2)), *look.checkBoxFill);
     AssignCommandImage(4242, QIcon());
+}
+
+// A disabled item's picture keeps its drawing, greyed: two colours of the picture stay two
+// greys, not one flat silhouette.
+TEST_F(FlatMenu, DisabledItemsPictureIsDrawnGreyedNotAsASolidBlock) {
+    QPixmap twoColours(16, 16);
+    twoColours.fill(QColor(250, 220, 40)); // light yellow
+    {
+        QPainter p(&twoColours);
+        p.fillRect(QRect(0, 0, 8, 16), QColor(30, 40, 160)); // dark blue left half
+    }
+    AssignCommandImage(4243, QIcon(twoColours));
+    QAction* cmd = menu.AddCommand(4243, QStringLiteral("Command"));
+    cmd->setEnabled(false);
+    Open();
+    const QImage img = GrabOver(Qt::white);
+    const QRect rc = menu.actionGeometry(cmd);
+    MenuItemState st;
+    st.hasPicture = true;
+    st.disabled = true;
+    const MenuItemLook look = ComputeMenuItemLook(colours, st);
+    const Colorref left = PixelAt(img, rc.topLeft() + QPoint(3 + 2, 3 + 8));
+    const Colorref right = PixelAt(img, rc.topLeft() + QPoint(3 + 12, 3 + 8));
+    EXPECT_EQ(left, GreyedColour(MakeRgb(30, 40, 160), look.greyDark, look.greyLight));
+    EXPECT_EQ(right, GreyedColour(MakeRgb(250, 220, 40), look.greyDark, look.greyLight));
+    EXPECT_NE(left, right);
+    AssignCommandImage(4243, QIcon());
 }
 
 TEST_F(FlatMenu, TypedCharacterChoosesTheItemWithThatPrefix) {

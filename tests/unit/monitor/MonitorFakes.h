@@ -139,6 +139,7 @@ public:
     void EnableButton(int id, bool enabled) override { buttons[id] = enabled; }
     void SetCheckBox(int id, bool checked) override { checks[id] = checked; }
     void EnableCheckBox(int id, bool enabled) override { checkEnabled[id] = enabled; }
+    void SetCheckBoxTip(int id, const std::string& tip) override { checkTips[id] = tip; }
     void ShowWindow() override { window = "shown"; }
     void HideWindow() override { window = "hidden"; }
     void MinimizeWindow() override { window = "minimised"; }
@@ -184,6 +185,7 @@ public:
     std::map<int, std::string> controls, captions;
     std::map<int, std::vector<std::string>> controlHistory;
     std::map<int, bool> buttons, checks, checkEnabled;
+    std::map<int, std::string> checkTips;
     std::vector<Message> messages;
     std::vector<Popup> popups;
     std::string window = "shown";

@@ -92,4 +92,37 @@ TEST_F(MonitorRequestsTest, AnIncompleteAccountSendsNothing) {
     EXPECT_TRUE(view.popups.empty());
 }
 
+// "Update" pressed without an account: the user is told, in the window's language, that the
+// account is not set up; the timed updates stay silent about it.
+TEST_F(MonitorRequestsTest, UpdateWithoutAnAccountSaysItIsNotSetUp) {
+    ini["DDNS"] = {{"DDNS_USERID", "me"},
+                   {"DNIP_USERPS", "dp"},
+                   {"DDNS_AUTO_UPDATE", "Y"},
+                   {"DDNS_AUTO_TIME", "1"}};
+    ASSERT_TRUE(Start(true));
+    timers.Advance(3000 + 60000);
+    EXPECT_TRUE(view.messages.empty()) << view.messages[0].text;
+    const std::size_t requests = http.requests.size(); // the version check's
+
+    struct Case {
+        int command;
+        int status;
+        const char* service;
+    } cases[] = {{kCommandUpdateHalvexnet, kControlHalvexnetStatus, "HALVEXNET"},
+                 {kCommandUpdateDnip, kControlDnipStatus, "DNIP"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.service);
+        view.messages.clear();
+        controller->OnCommand(c.command);
+        ASSERT_EQ(view.messages.size(), 1u);
+        EXPECT_EQ(view.messages[0].caption, Text(kStringCaption));
+        EXPECT_EQ(view.messages[0].icon, MessageIcon::Information);
+        EXPECT_EQ(view.messages[0].text, std::string(c.service) +
+                                             " 계정이 설정되지 않았습니다.\n환경설정에서 아이디와 "
+                                             "비밀번호를 입력하십시오.");
+        EXPECT_EQ(view.controls[c.status], std::string(c.service) + " 계정이 설정되지 않았습니다.");
+    }
+    EXPECT_EQ(http.requests.size(), requests) << "nothing sent";
+}
+
 } // namespace

@@ -153,6 +153,32 @@ TEST_F(MonitorTest, WithoutServiceManagerBothServiceBoxesAreDisabled) {
     EXPECT_FALSE(view.checks[kCommandMysqlServiceMode]);
 }
 
+// Without a user service manager the boxes say why, and "Services" says so instead of
+// opening a terminal whose command can only fail.
+TEST_F(MonitorTest, WithoutServiceManagerTheBoxesAndServicesSayWhy) {
+    const std::string why =
+        "이 사용자에게는 서비스 관리자(systemd --user)가 실행되고 있지 않아 서비스 모드를 쓸 수 "
+        "없습니다.\nApache 와 MySQL 은 모니터가 실행하는 프로그램으로 동작합니다.";
+    servicesAvailable = false;
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(view.checkTips[kCommandApacheServiceMode], why);
+    EXPECT_EQ(view.checkTips[kCommandMysqlServiceMode], why);
+    view.messages.clear();
+    controller->OnCommand(kCommandServices);
+    EXPECT_TRUE(shell.terminal.empty());
+    ASSERT_EQ(view.messages.size(), 1u);
+    EXPECT_EQ(view.messages[0].text, why);
+    EXPECT_EQ(view.messages[0].icon, MessageIcon::Information);
+}
+
+TEST_F(MonitorTest, WithServiceManagerTheBoxesHaveNoTipAndServicesOpensTheStatus) {
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(view.checkTips.empty());
+    controller->OnCommand(kCommandServices);
+    ASSERT_EQ(shell.terminal.size(), 1u);
+    EXPECT_NE(shell.terminal[0].find("systemctl --user status"), std::string::npos);
+}
+
 TEST_F(MonitorTest, WithoutTrayEveryStepRunsAndHideMinimises) {
     view.trayAvailable = false;
     ini["Halvex"]["AUTO_START_APACHE"] = "Y";

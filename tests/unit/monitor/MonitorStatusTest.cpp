@@ -205,6 +205,176 @@ TEST_F(MonitorTest, StartFailuresTellWhyAndNameThePortOwner) {
     EXPECT_NE(view.messages[4].text.find("1024"), std::string::npos);
 }
 
+// Every start failure of either server: the server's message first, then the reason in the
+// window's language; a port held by another program names that program.
+TEST_F(MonitorTest, StartFailureMessagesForEachServerAndCause) {
+    struct Case {
+        const char* name;
+        int command;
+        std::string myCnf;   // empty: the fixture's
+        std::string options; // MYSQL_OPTION_STR
+        int port;            // the port the case holds, denies or leaves free
+        PortStatus status;
+        PortOwner owner;
+        unsigned launch;                 // what launching the server program gives
+        unsigned message;                // string id the text starts with
+        std::vector<std::string> reason; // pieces the text holds after it; none: nothing after
+    } cases[] = {
+        {"Apache, port held by nginx",
+         kCommandApacheStartStop,
+         "",
+         "",
+         8080,
+         PortStatus::InUse,
+         {812, "nginx"},
+         0,
+         kStringApachePortError,
+         {"8080", "nginx (pid 812)"}},
+        {"Apache, port held out of sight",
+         kCommandApacheStartStop,
+         "",
+         "",
+         8080,
+         PortStatus::InUse,
+         {},
+         0,
+         kStringApachePortError,
+         {}},
+        {"MySQL, port held by python3",
+         kCommandMysqlStartStop,
+         "",
+         "",
+         3306,
+         PortStatus::InUse,
+         {4711, "python3"},
+         0,
+         kStringMysqlStartError,
+         {"포트 3306", "python3 (pid 4711)"}},
+        {"MySQL, port held out of sight",
+         kCommandMysqlStartStop,
+         "",
+         "",
+         3306,
+         PortStatus::InUse,
+         {},
+         0,
+         kStringMysqlStartError,
+         {"포트 3306 을(를) 다른 프로그램이 사용 중입니다."}},
+        {"MySQL, port of my.cnf",
+         kCommandMysqlStartStop,
+         "[client]\nport=1\n[mysqld]\nport = 3307\n",
+         "",
+         3307,
+         PortStatus::InUse,
+         {77, "mariadbd"},
+         0,
+         kStringMysqlStartError,
+         {"3307", "mariadbd (pid 77)"}},
+        {"MySQL, port of the options",
+         kCommandMysqlStartStop,
+         "",
+         "--port=3310",
+         3310,
+         PortStatus::InUse,
+         {78, "nc"},
+         0,
+         kStringMysqlStartError,
+         {"3310", "nc (pid 78)"}},
+        {"MySQL, program missing",
+         kCommandMysqlStartStop,
+         "",
+         "",
+         3306,
+         PortStatus::Free,
+         {},
+         win::kErrorFileNotFound,
+         kStringMysqlStartError,
+         {"설치 폴더에 서버 프로그램이 없습니다.", "(오류 2)"}},
+        {"Apache, privileged port",
+         kCommandApacheStartStop,
+         "",
+         "",
+         80,
+         PortStatus::Denied,
+         {},
+         0,
+         kStringApacheStartError,
+         {"80", "1024"}},
+    };
+    ASSERT_TRUE(Start());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.Write("Server/MySQL/my.cnf", c.myCnf.empty() ? "[mysqld]\nport=3306\n" : c.myCnf);
+        dir.Write("Server/Apache/conf/httpd.conf",
+                  "Port " + std::to_string(c.command == kCommandApacheStartStop ? c.port : 8080) +
+                      "\n");
+        ini["MYSQL"]["MYSQL_OPTION_STR"] = c.options;
+        WriteIni();
+        network.ports = {{c.port, c.status}};
+        network.owner = c.owner;
+        processes.createResult = c.launch;
+        view.messages.clear();
+        processes.calls.clear();
+        controller->OnCommand(c.command);
+        ASSERT_EQ(view.messages.size(), 1u);
+        const std::string& text = view.messages[0].text;
+        EXPECT_EQ(view.messages[0].caption, Text(kStringCaption));
+        EXPECT_EQ(view.messages[0].icon, MessageIcon::Exclamation);
+        EXPECT_EQ(text.rfind(Text(c.message), 0), 0u) << text;
+        if (c.reason.empty()) {
+            EXPECT_EQ(text, Text(c.message));
+        }
+        for (const std::string& piece : c.reason) {
+            EXPECT_NE(text.find(piece, Text(c.message).size()), std::string::npos)
+                << piece << " in\n"
+                << text;
+        }
+        EXPECT_EQ(processes.calls.size(), c.status == PortStatus::Free ? 1u : 0u)
+            << "nothing launched on a port that is not free";
+        timers.Advance(1000);
+        EXPECT_EQ(view.controls[c.command == kCommandApacheStartStop ? kControlApacheState
+                                                                     : kControlMysqlState],
+                  Text(kStringStopped));
+    }
+}
+
+// MariaDB that is launched but ends right away did not start: the window says so with the
+// cause its error log gained since the launch (not an older one); an end later on is no
+// failed start.
+TEST_F(MonitorTest, MysqlEndingRightAfterItsLaunchSaysWhyFromItsLog) {
+    const std::string log = dir.Path() + "Server/MySQL/data/mysqld.err";
+    dir.Write("Server/MySQL/my.cnf", "[mysqld]\nport=3306\nlog-error=" + log + "\n");
+    dir.Write("Server/MySQL/data/mysqld.err", "0 [ERROR] an old error of an earlier start\n");
+    ASSERT_TRUE(Start());
+    controller->OnCommand(kCommandMysqlStartStop);
+    ASSERT_TRUE(view.messages.empty());
+    const int pid = mysql->GetProcessInfo().processId;
+    ASSERT_GT(pid, 0);
+    timers.Advance(700);
+    EXPECT_EQ(mysql->GetState(), Running);
+    dir.Write("Server/MySQL/data/mysqld.err",
+              "0 [ERROR] an old error of an earlier start\n"
+              "2026-12-13  5:20:01 0 [ERROR] mariadbd: unknown option '--bad'\n"
+              "2026-12-13  5:20:01 0 [ERROR] Aborting\n");
+    processes.alive.erase(pid);
+    timers.Advance(1400);
+    EXPECT_EQ(mysql->GetState(), Stopped);
+    ASSERT_EQ(view.messages.size(), 1u);
+    EXPECT_EQ(view.messages[0].text,
+              Text(kStringMysqlStartError) + "\n\nmariadbd: unknown option '--bad'");
+    EXPECT_EQ(view.messages[0].icon, MessageIcon::Exclamation);
+
+    // Up for longer than the start: its end is no failed start.
+    view.messages.clear();
+    controller->OnCommand(kCommandMysqlStartStop);
+    timers.Advance(700 * (CServerControl::kStartWatchPolls + 1));
+    ASSERT_EQ(mysql->GetState(), Running);
+    processes.alive.erase(mysql->GetProcessInfo().processId);
+    timers.Advance(1400);
+    EXPECT_EQ(mysql->GetState(), Stopped);
+    EXPECT_TRUE(view.messages.empty()) << view.messages[0].text;
+}
+
 TEST_F(MonitorTest, MysqlButtonsHandOverPasswordAndOptionsReadAgain) {
     ASSERT_TRUE(Start());
     ini["MYSQL"] = {{"MYSQL_ROOT_PASS", "new pass"}, {"MYSQL_OPTION_STR", "--skip-bdb"}};

@@ -286,6 +286,23 @@ TEST_F(CommandLinesTest, StartChecksThePortHttpdConfNamesAtThatMoment) {
     EXPECT_EQ(processes.calls.size(), 1u);
 }
 
+TEST_F(CommandLinesTest, MySqlStartChecksThePortOfMyCnfAndTheOptionsFirst) {
+    Touch("Server/MySQL/bin/mysqld.exe");
+    std::ofstream(dir + "Server/MySQL/my.cnf") << "[mysqld]\nport=3307\n";
+    CMySQLServer mysql(context, dir);
+    EXPECT_EQ(mysql.GetPort(), 3307);
+    network.ports[3307] = PortStatus::InUse;
+    EXPECT_EQ(mysql.Start(), 1u) << "port taken";
+    EXPECT_TRUE(processes.calls.empty()) << "nothing launched";
+    mysql.PollStatus();
+    EXPECT_EQ(mysql.GetState(), Stopped);
+    mysql.SetOptions("--port=3308");
+    EXPECT_EQ(mysql.Start(), 0u);
+    EXPECT_EQ(mysql.GetPort(), 3308);
+    EXPECT_EQ(network.probed.back(), 3308);
+    EXPECT_EQ(processes.calls.size(), 1u);
+}
+
 TEST_F(CommandLinesTest, LongInstallDirectoriesAreCutAt259) {
     const std::string longDir = "/" + std::string(250, 'd') + "/";
     CApacheServer apache(context, longDir);

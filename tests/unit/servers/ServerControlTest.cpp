@@ -306,6 +306,61 @@ TEST_F(ServerControlTest, AServerEndingUnaskedIsReportedOnceToItsOwner) {
     }
 }
 
+// A server that ends on its own within its first polls after the launch did not start:
+// the owner hears of it even when it never got to Running, and the object says so until the
+// next start. Later ends, asked-for stops and pending restarts are no failed start.
+TEST_F(ServerControlTest, AServerEndingRightAfterItsLaunchDidNotStart) {
+    struct Case {
+        const char* name;
+        int pollsAlive; // polls that see the process before it is gone
+        bool stopAsked;
+        bool restartPending;
+        bool failedStart;
+        std::size_t messages;
+    } cases[] = {
+        {"gone before the first poll", 0, false, false, true, 1},
+        {"gone after a few seconds", 5, false, false, true, 1},
+        {"gone on the last watched poll", CServerControl::kStartWatchPolls - 1, false, false, true,
+         1},
+        {"gone once it had been up long enough", CServerControl::kStartWatchPolls, false, false,
+         false, 1},
+        {"restart pending", 3, false, true, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingOwner owner;
+        TestServer s(context, "HVX_QUICK");
+        s.SetOwnerWindow(&owner);
+        ASSERT_EQ(s.Start(), 0u);
+        processes.alive.insert(s.pid);
+        for (int i = 0; i < c.pollsAlive; ++i)
+            s.PollStatus();
+        s.SetRestartPending(c.restartPending);
+        processes.alive.erase(s.pid);
+        s.PollStatus();
+        s.PollStatus();
+        EXPECT_EQ(s.GetState(), Stopped);
+        EXPECT_EQ(s.EndedRightAfterStart(), c.failedStart);
+        EXPECT_EQ(owner.messages.size(), c.messages);
+        s.SetRestartPending(false);
+        if (c.failedStart) {
+            ASSERT_EQ(s.Start(), 0u);
+            EXPECT_FALSE(s.EndedRightAfterStart()) << "cleared by the next start";
+        }
+    }
+    // An asked-for stop right after the start is no failed start.
+    RecordingOwner owner;
+    TestServer s(context, "HVX_QUICKSTOP");
+    s.SetOwnerWindow(&owner);
+    MakeRunning(s);
+    ASSERT_EQ(s.Stop(), 0u);
+    processes.alive.erase(s.pid);
+    s.PollStatus();
+    EXPECT_EQ(s.GetState(), Stopped);
+    EXPECT_FALSE(s.EndedRightAfterStart());
+    EXPECT_TRUE(owner.messages.empty());
+}
+
 TEST_F(ServerControlTest, AStoppingServerStaysStoppingWhileItsProcessLives) {
     RecordingOwner owner;
     TestServer s(context, "HVX_STOP");

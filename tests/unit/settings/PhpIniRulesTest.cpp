@@ -1,6 +1,7 @@
 // PHP.INI through the PHP page: the profile rules, the quoting of path settings and the
 // two preset lists.
 #include "core/settings/PhpIniRules.h"
+#include "core/settings/PhpIniValue.h"
 #include "core/settings/PhpSettingsModel.h"
 
 #include "TempDir.h"
@@ -109,6 +110,82 @@ TEST(PhpIniRules, ProfileRulesOnRealFiles) {
         // A key missing from the file and left empty is not added: an empty value would
         // replace PHP's own default.
         EXPECT_EQ(after.find("session.save_path="), std::string::npos) << c.name;
+    }
+}
+
+// The value as PHP's own reader ends it, and the tail (blanks and comment) a write keeps.
+TEST(PhpIniRules, AValueEndsWherePhpEndsIt) {
+    struct Case {
+        std::string afterEquals;
+        std::string value;
+        std::string tail;
+    } cases[] = {
+        {" 30     ; Maximum execution time", "30", "     ; Maximum execution time"},
+        {" 128M;no blank", "128M", ";no blank"},
+        {" \"C:/a;b\" ; quoted ; stays", "C:/a;b", " ; quoted ; stays"},
+        {" 'x;y'", "x;y", ""},
+        {" \"say \\\"hi\\\"\" ;c", "say \\\"hi\\\"", " ;c"},
+        {"  plain value  ", "plain value", "  "},
+        {" ; only a comment", "", " ; only a comment"},
+        {"", "", ""},
+        // A quote that does not close, or that text follows: read as an unquoted value.
+        {" \"open ; c", "\"open", " ; c"},
+        {" \"a\"b ; c", "\"a\"b", " ; c"},
+    };
+    for (const Case& c : cases) {
+        const PhpIniValue v = PhpIniValue::Parse(c.afterEquals);
+        EXPECT_EQ(v.value, c.value) << c.afterEquals;
+        EXPECT_EQ(c.afterEquals.substr(v.end), c.tail) << c.afterEquals;
+    }
+}
+
+// Lines with a comment after their value, as PHP's own sample files have them.
+TEST(PhpIniRules, CommentsAfterValuesAreNotPartOfThemAndStayAsTheyWere) {
+    const std::string before = "[PHP]\r\n"
+                               "max_execution_time = 30     ; Maximum execution time\r\n"
+                               "memory_limit = 128M ; Maximum amount of memory\r\n"
+                               "include_path = \".:/usr/share/php\" ; UNIX paths\r\n"
+                               "default_charset = \"UTF-8\";charset\r\n"
+                               "[mail function]\r\n"
+                               "SMTP = localhost ; for Win32 only\r\n";
+    struct Case {
+        const char* name;
+        const char* key;
+        std::string shown;
+        const char* typed;     // null: nothing typed
+        std::string lineAfter; // with its line end
+    } cases[] = {
+        {"unchanged number", "max_execution_time", "30", nullptr,
+         "max_execution_time = 30     ; Maximum execution time\r\n"},
+        {"typed number", "max_execution_time", "30", "60",
+         "\r\nmax_execution_time=60     ; Maximum execution time\r\n"},
+        {"typed limit", "memory_limit", "128M", "256M",
+         "\r\nmemory_limit=256M ; Maximum amount of memory\r\n"},
+        {"typed path", "include_path", ".:/usr/share/php", "/srv/lib",
+         "\r\ninclude_path=\"/srv/lib\" ; UNIX paths\r\n"},
+        {"quoted plain value", "default_charset", "UTF-8", nullptr,
+         "default_charset = \"UTF-8\";charset\r\n"},
+        {"typed value PHP would cut", "SMTP", "localhost", "a;b",
+         "\r\nSMTP=\"a;b\" ; for Win32 only\r\n"},
+    };
+    for (const Case& c : cases) {
+        test::TempDir dir;
+        const std::string ini = dir.Write("Server/PHP4/PHP.INI", before);
+        PhpSettingsModel model(dir.Path());
+        EXPECT_TRUE(model.Load().Empty()) << c.name;
+        EXPECT_EQ(model.Value(c.key), c.shown) << c.name;
+        if (c.typed)
+            model.Value(c.key) = c.typed;
+        EXPECT_TRUE(model.Save().Empty()) << c.name;
+        const std::string after = test::TempDir::Read(ini);
+        EXPECT_NE(after.find(c.lineAfter), std::string::npos) << c.name << ":\n" << after;
+        if (!c.typed) {
+            EXPECT_EQ(after, before) << c.name;
+        }
+        // Read back, the page shows what was typed (or read).
+        PhpSettingsModel again(dir.Path());
+        again.Load();
+        EXPECT_EQ(again.Value(c.key), c.typed ? c.typed : c.shown) << c.name;
     }
 }
 

@@ -258,7 +258,8 @@ TEST(MenuItemLook, DecisionTable) {
         EXPECT_FALSE(l.checkMark);
         EXPECT_EQ(l.markColour, silhouetteDisabled);
     }
-    { // pictures: rise on selection, grey silhouette when disabled, flat when checked
+    { // pictures: rise on selection, greyed (not a flat silhouette) when disabled, flat when
+      // checked
         MenuItemState st;
         st.hasPicture = true;
         MenuItemLook l = ComputeMenuItemLook(c, st);
@@ -275,11 +276,31 @@ TEST(MenuItemLook, DecisionTable) {
         EXPECT_FALSE(l.silhouette);
         EXPECT_EQ(l.pictureOffset, 3);
         EXPECT_FALSE(l.checkMark); // the picture stands in for the mark
-        st.disabled = true;
-        l = ComputeMenuItemLook(c, st);
-        EXPECT_EQ(l.silhouette, silhouetteDisabled);
-        EXPECT_EQ(l.silhouetteOffset, 3);
-        EXPECT_FALSE(l.drawPicture);
+        EXPECT_FALSE(l.greyPicture);
+        for (const bool checked : {true, false}) {
+            st.checked = checked;
+            st.disabled = true;
+            l = ComputeMenuItemLook(c, st);
+            EXPECT_FALSE(l.silhouette) << "a silhouette alone is a solid grey block";
+            EXPECT_TRUE(l.drawPicture);
+            EXPECT_TRUE(l.greyPicture);
+            EXPECT_EQ(l.pictureOffset, 3) << "a disabled picture does not rise";
+            EXPECT_EQ(l.greyDark, HlsAdjust(c.btnFace, -40, 0));
+            EXPECT_EQ(l.greyLight, HlsAdjust(c.btnFace, 60, 0));
+        }
+    }
+    { // greyed pixels keep their brightness order and lose their colour
+        const Colorref dark = MakeRgb(80, 80, 80), light = MakeRgb(230, 230, 230);
+        EXPECT_EQ(GreyedColour(MakeRgb(0, 0, 0), dark, light), dark);
+        EXPECT_EQ(GreyedColour(MakeRgb(255, 255, 255), dark, light), light);
+        const Colorref red = GreyedColour(MakeRgb(220, 40, 30), dark, light);
+        const Colorref blue = GreyedColour(MakeRgb(40, 90, 220), dark, light);
+        const Colorref yellow = GreyedColour(MakeRgb(250, 220, 40), dark, light);
+        for (const Colorref g : {red, blue, yellow})
+            EXPECT_TRUE(RedOf(g) == GreenOf(g) && GreenOf(g) == BlueOf(g)) << std::hex << g;
+        EXPECT_LT(RedOf(red), RedOf(yellow));
+        EXPECT_GT(RedOf(red), RedOf(dark));
+        EXPECT_LT(RedOf(yellow), RedOf(light));
     }
     { // default item is bold; frame colours
         MenuItemState st;

@@ -1,0 +1,44 @@
+#include "core/servers/MysqlStartLog.h"
+
+namespace hvx {
+
+namespace {
+
+constexpr std::size_t kMaxReason = 300;
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
+    return s;
+}
+
+// The text after `marker` on `line`, or nothing when the line has no such marker.
+std::string_view After(std::string_view line, std::string_view marker) {
+    const std::size_t at = line.find(marker);
+    if (at == std::string_view::npos)
+        return {};
+    return Trim(line.substr(at + marker.size()));
+}
+
+} // namespace
+
+std::string MysqlStartFailureLine(std::string_view logText) {
+    std::string_view firstError;
+    std::string_view lastNote;
+    while (!logText.empty()) {
+        const std::size_t nl = logText.find('\n');
+        const std::string_view line = logText.substr(0, nl);
+        logText = nl == std::string_view::npos ? std::string_view() : logText.substr(nl + 1);
+        if (const std::string_view error = After(line, "[ERROR]");
+            !error.empty() && firstError.empty() && error != "Aborting")
+            firstError = error;
+        if (const std::string_view note = After(line, "[halvex:mysqld]"); !note.empty())
+            lastNote = note;
+    }
+    const std::string_view reason = !firstError.empty() ? firstError : lastNote;
+    return std::string(reason.substr(0, kMaxReason));
+}
+
+} // namespace hvx
