@@ -15,7 +15,7 @@ struct ModeOption {
     bool needsServers;
 };
 
-constexpr std::array<ModeOption, 8> kModeOptions{{
+constexpr std::array<ModeOption, 9> kModeOptions{{
     {"--headless", MonitorRunMode::Headless, false},
     {"--status", MonitorRunMode::Status, false},
     {"--start", MonitorRunMode::Start, true},
@@ -24,6 +24,7 @@ constexpr std::array<ModeOption, 8> kModeOptions{{
     {"--help", MonitorRunMode::Help, false},
     {"-h", MonitorRunMode::Help, false},
     {"--version", MonitorRunMode::Version, false},
+    {"--mysql-password", MonitorRunMode::MysqlPassword, false},
 }};
 
 // The toolkit's own options (Qt's, and those a session manager adds when it restores a
@@ -156,6 +157,9 @@ std::string MonitorUsageText(std::string_view program) {
            "                              Halvex5.log in the install directory)\n"
            "  --stop apache|mysql|all     stop servers\n"
            "  --restart apache|mysql|all  stop and start servers again\n"
+           "  --mysql-password            give MariaDB's root account a new password,\n"
+           "                              read from standard input (one line): the\n"
+           "                              running server takes it first, then it is stored\n"
            "  -h, --help                  show this help and exit\n"
            "  --version                   show the version and exit\n"
            "\n"

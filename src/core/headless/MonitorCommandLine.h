@@ -14,6 +14,7 @@ enum class MonitorRunMode {
     Start,    // --start SERVERS
     Stop,     // --stop SERVERS
     Restart,  // --restart SERVERS
+    MysqlPassword, // --mysql-password: a new MariaDB root password, read from stdin
     Help,     // -h, --help
     Version,  // --version
     Invalid,  // a bad command line: `error` says why

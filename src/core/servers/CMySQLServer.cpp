@@ -120,10 +120,20 @@ int CMySQLServer::FindOwnServerProcess() {
     if (!m_context.processes.ListProcesses(list))
         return 0;
     for (const auto& entry : list) {
-        if (IsMysqlServerProcess(entry, m_szDefaultsFile, m_szBaseDir))
+        if (IsMysqlServerProcess(entry, m_szDefaultsFile, m_szBaseDir) &&
+            IsTrustedProcess(entry, list))
             return entry.processId;
     }
     return 0;
+}
+
+std::vector<std::string> CMySQLServer::OwnPrograms() const {
+    std::vector<std::string> programs;
+    for (const char* name : {"mysqld-nt", "mysqld", "mysqld-max-nt"}) {
+        programs.push_back(m_szBaseDir + name);
+        programs.push_back(m_szBaseDir + name + ".exe");
+    }
+    return programs;
 }
 
 unsigned CMySQLServer::Restart() {

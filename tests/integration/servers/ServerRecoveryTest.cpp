@@ -3,6 +3,8 @@
 // sent too early or refused, and the root password kept off every command line. Real
 // Apache and MariaDB in fresh install directories on free ports.
 #include "ChildProcess.h"
+#include "SkipReason.h"
+#include "TempDir.h"
 #include "TempInstallDir.h"
 #include "servers_HttpGet.h"
 
@@ -11,6 +13,7 @@
 #include "core/config/InstallLayout.h"
 #include "core/servers/CApacheServer.h"
 #include "core/servers/CMySQLServer.h"
+#include "core/servers/MysqlRootPassword.h"
 #include "core/servers/OwnServerProcesses.h"
 #include "platform/posix/PosixHostNetwork.h"
 #include "platform/posix/PosixProcesses.h"
@@ -39,6 +42,7 @@
 
 using namespace hvx;
 using hvx::test::HttpGet;
+using hvx::test::TempDir;
 using hvx::test::TempInstallDir;
 
 namespace {
@@ -592,6 +596,164 @@ private:
     std::atomic<int> m_clients{0};
     std::thread m_thread;
 };
+
+// A program posing as MariaDB on 127.0.0.1:PORT: every connection gets a handshake, then
+// a request for the password in clear text ("mysql_clear_password"); what the client sends
+// back is logged in hex, one line per connection, to LOG.
+constexpr const char* kCleartextServer = R"PY(
+import socket, struct, sys
+port, log = int(sys.argv[1]), sys.argv[2]
+s = socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+s.bind(("127.0.0.1", port)); s.listen(8)
+def packet(seq, body): return struct.pack("<I", len(body))[:3] + bytes([seq]) + body
+def read(c):
+    head = b""
+    while len(head) < 4:
+        d = c.recv(4 - len(head))
+        if not d: return None, b""
+        head += d
+    n = head[0] | head[1] << 8 | head[2] << 16; body = b""
+    while len(body) < n:
+        d = c.recv(n - len(body))
+        if not d: break
+        body += d
+    return head[3], body
+salt = b"abcdefghijklmnopqrst"
+caps = (0x000FA7FF | (1 << 19) | (1 << 15)) & ~(1 << 11)
+hello = (bytes([10]) + b"5.5.5-10.11.0-MariaDB\0" + struct.pack("<I", 7) + salt[:8] + b"\0" +
+         struct.pack("<H", caps & 0xFFFF) + bytes([33]) + struct.pack("<H", 2) +
+         struct.pack("<H", caps >> 16) + bytes([21]) + b"\0" * 10 + salt[8:] + b"\0" +
+         b"mysql_native_password\0")
+while True:
+    c, _ = s.accept(); c.settimeout(10)
+    try:
+        c.sendall(packet(0, hello))
+        seq, _ = read(c)
+        reply = b""
+        if seq is not None:
+            c.sendall(packet(seq + 1, b"\xfemysql_clear_password\0" + salt + b"\0"))
+            seq, reply = read(c)
+        with open(log, "a") as f: f.write("connection " + reply.hex() + "\n")
+    except Exception as e:
+        with open(log, "a") as f: f.write("connection error " + str(e) + "\n")
+    c.close()
+)PY";
+
+// Another user's look-alikes of this install's servers on its ports: a program started as
+// "<install>/Server/Apache/Apache -k start" and one as "mariadbd --defaults-file=<my.cnf>"
+// that asks for the password in clear text. Neither is taken for ours: both stay Stopped,
+// a stop sends nothing, and the start names the port's holder. Sent the shutdown anyway,
+// the install's MySQL client refuses the clear-text request and the password never leaves.
+TEST_F(ServerRecoveryTest, AnotherUsersLookAlikesAreNotTakenOverAndNeverGetThePassword) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << test::kSkipNotRoot << "running as another user needs root";
+    test::TempDir work("halvex-lookalike");
+    ::chmod(work.Path().c_str(), 0777);
+    const std::string script = work.File("fake.py");
+    const std::string log = work.File("connections.log");
+    WriteFile(script, kCleartextServer);
+    WriteFile(log, "");
+    ::chmod(script.c_str(), 0644);
+    ::chmod(log.c_str(), 0666);
+    const std::string myCnf = inst.Path("Server/MySQL/my.cnf");
+    auto asNobody = [](const std::string& name, std::vector<std::string> args) {
+        std::vector<std::string> argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                         "--clear-groups", "/bin/bash", "-c",
+                                         "exec -a \"$0\" /usr/bin/python3 \"$@\"", name};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return argv;
+    };
+    test::ChildProcess fakeApache(
+        asNobody(inst.Path("Server/Apache/Apache"),
+                 {"-c",
+                  "import socket,time;s=socket.socket();s.bind(('0.0.0.0'," +
+                      std::to_string(inst.ApachePort()) + "));s.listen(1);time.sleep(120)",
+                  "-k", "start"}),
+        {}, work.File("apache.err"));
+    test::ChildProcess fakeMariadb(
+        asNobody("mariadbd", {script, std::to_string(inst.MysqlPort()), log,
+                              "--defaults-file=" + myCnf}),
+        {}, work.File("mariadb.err"));
+    ASSERT_TRUE(PollUntil(
+        [&] {
+            return network.ProbePort(inst.ApachePort()) == PortStatus::InUse &&
+                   network.FindPortOwner(inst.MysqlPort()).processId == fakeMariadb.Pid();
+        },
+        10000))
+        << TempDir::Read(work.File("apache.err")) << TempDir::Read(work.File("mariadb.err"));
+
+    CApacheServer apache(context, inst.Dir());
+    CMySQLServer mysql(context, inst.Dir());
+    const std::string password = "Lookalike-" + std::to_string(getpid());
+    mysql.SetRootPassword(password);
+    timers.Advance(CServerControl::kStatusIntervalMs);
+    EXPECT_EQ(apache.GetState(), Stopped);
+    EXPECT_EQ(mysql.GetState(), Stopped);
+    EXPECT_EQ(apache.Stop(), 0u);
+    EXPECT_EQ(mysql.Stop(), 0u);
+    EXPECT_EQ(apache.Start(), 1u) << "the port is taken, by someone else";
+    const PortOwner holder = network.FindPortOwner(inst.ApachePort());
+    EXPECT_EQ(holder.processId, fakeApache.Pid());
+    EXPECT_EQ(holder.name, "python3");
+    EXPECT_EQ(apache.GetState(), Stopped);
+    EXPECT_EQ(TempDir::Read(log), "") << "nothing was sent to the fake server";
+
+    // The stop program itself, sent to the fake server: refused, and no password goes out.
+    LaunchOptions options;
+    options.hidden = true;
+    options.keepOutput = true;
+    options.environment = mysql.StopEnvironment();
+    ProcessInfo info;
+    ASSERT_EQ(processes.CreateProcess(mysql.StopCommand(), options, &info), 0u);
+    std::optional<ChildExit> exit;
+    ASSERT_TRUE(PollUntil([&] { return (exit = processes.TakeChildExit(info.processId)).has_value(); },
+                          20000));
+    EXPECT_NE(exit->exitCode, 0);
+    EXPECT_NE(exit->output.find("mysql_clear_password"), std::string::npos) << exit->output;
+    const std::string seen = TempDir::Read(log);
+    EXPECT_NE(seen.find("connection"), std::string::npos) << "the client never reached it";
+    std::string hexPassword;
+    for (const unsigned char c : password) {
+        char two[3];
+        std::snprintf(two, sizeof two, "%02x", c);
+        hexPassword += two;
+    }
+    EXPECT_EQ(seen.find(hexPassword), std::string::npos) << seen;
+}
+
+// A new root password reaches the running server over the install's own client, and the
+// stops after it use it. Without a server, or with a wrong current password, the change is
+// refused with the reason and the server keeps its password.
+TEST_F(ServerRecoveryTest, ARootPasswordChangeReachesTheRunningServer) {
+    std::string error;
+    EXPECT_FALSE(ApplyMysqlRootPassword(processes, inst.Dir(), "tamborel", "unused", error));
+    EXPECT_NE(error.find("MySQL is not running"), std::string::npos) << error;
+
+    CMySQLServer mysql(context, inst.Dir());
+    mysql.SetRootPassword("tamborel");
+    StartAndWait(mysql);
+    const std::string fresh = "N3w'pass\\-" + std::to_string(getpid());
+    bool applied = false;
+    // Just started, the server may not take connections yet.
+    for (int i = 0; i < 100 && !applied; ++i) {
+        applied = ApplyMysqlRootPassword(processes, inst.Dir(), "tamborel", fresh, error);
+        if (!applied && error.find("not running") == std::string::npos)
+            break;
+        if (!applied)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(applied) << error;
+    EXPECT_FALSE(ApplyMysqlRootPassword(processes, inst.Dir(), "tamborel", "other", error));
+    EXPECT_NE(error.find("refused the stored password"), std::string::npos) << error;
+    // The old password no longer stops it; the new one does.
+    ASSERT_EQ(mysql.Stop(), 0u);
+    ASSERT_TRUE(PollUntil([&] { return mysql.GetState() != Stopping; }, 20000));
+    EXPECT_EQ(mysql.GetState(), Running);
+    EXPECT_NE(mysql.GetStopFailure().find("the stored password is wrong"), std::string::npos)
+        << mysql.GetStopFailure();
+    mysql.SetRootPassword(fresh);
+    StopAndWait(mysql);
+}
 
 TEST_F(ServerRecoveryTest, ThePasswordNeverAppearsOnACommandLine) {
     {
