@@ -695,7 +695,9 @@ TEST_F(ServerRecoveryTest, AnotherUsersLookAlikesAreNotTakenOverAndNeverGetThePa
     const PortOwner holder = network.FindPortOwner(inst.ApachePort());
     EXPECT_EQ(holder.processId, fakeApache.Pid());
     EXPECT_EQ(holder.name, "python3");
+    timers.Advance(CServerControl::kStatusIntervalMs);
     EXPECT_EQ(apache.GetState(), Stopped);
+    EXPECT_EQ(mysql.GetState(), Stopped);
     EXPECT_EQ(TempDir::Read(log), "") << "nothing was sent to the fake server";
 
     // The stop program itself, sent to the fake server: refused, and no password goes out.
