@@ -3,6 +3,8 @@
 #include "core/config/InstallLayout.h"
 
 #include "ChildProcess.h"
+#include "FakeMysqlServer.h"
+#include "SkipReason.h"
 #include "TempDir.h"
 #include "TempInstallDir.h"
 #include "WaitFor.h"
@@ -31,6 +33,24 @@ using test::ChildProcess;
 using test::TempDir;
 using test::TempInstallDir;
 using test::WaitFor;
+using test::AsNobodyNamed;
+using test::kCleartextMysqlServer;
+using test::kSkipNotRoot;
+
+// Something holds 127.0.0.1:port (binding it fails): asked without connecting.
+bool PortTaken(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Never in the way of a server binding the port at the same moment.
+    const int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool taken = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0;
+    ::close(fd);
+    return taken;
+}
 
 bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
@@ -377,6 +397,53 @@ TEST_F(CommandLine, AStartRefusedForATakenPortSaysWhoHoldsIt) {
     EXPECT_TRUE(Contains(start.err, "apache: did not start: ")) << start.err;
     EXPECT_TRUE(Contains(start.err, "(pid " + std::to_string(::getpid()) + ")")) << start.err;
     EXPECT_TRUE(Contains(MonitorOutput(), "warning: ")) << MonitorOutput();
+}
+
+// Another user's look-alikes of this install's servers hold their ports when the monitor
+// starts: a program started as "<install>/Server/Apache/Apache -k start", and one as
+// "mariadbd --defaults-file=<my.cnf>" that asks for the password in clear text. The monitor
+// shows both Stopped, "--stop all" sends the fake server nothing, and a start names the
+// port's holder.
+TEST_F(CommandLine, AnotherUsersLookAlikesAreNotRunningAndStopAllSendsNoPassword) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << kSkipNotRoot << "running as another user needs root";
+    TempDir work("halvex-cli-lookalike");
+    ::chmod(work.Path().c_str(), 0777);
+    const std::string script = work.File("fake.py");
+    const std::string log = work.File("connections.log");
+    std::ofstream(script) << kCleartextMysqlServer;
+    std::ofstream(log) << "";
+    ::chmod(script.c_str(), 0644);
+    ::chmod(log.c_str(), 0666);
+    ChildProcess fakeApache(
+        AsNobodyNamed(m_inst.Path("Server/Apache/Apache"),
+                      {"-c",
+                       "import socket,time;s=socket.socket();"
+                  "s.setsockopt(socket.SOL_SOCKET,socket.SO_REUSEADDR,1);s.bind(('0.0.0.0'," +
+                           std::to_string(m_inst.ApachePort()) + "));s.listen(1);time.sleep(120)",
+                       "-k", "start"}),
+        {});
+    ChildProcess fakeMariadb(AsNobodyNamed("mariadbd", {script, std::to_string(m_inst.MysqlPort()),
+                                                        log, "--defaults-file=" +
+                                                                 m_inst.Path("Server/MySQL/my.cnf")}),
+                             {});
+    ASSERT_TRUE(WaitFor([&] { return PortTaken(m_inst.ApachePort()); }, 10s));
+    ASSERT_TRUE(WaitFor([&] { return PortTaken(m_inst.MysqlPort()); }, 10s));
+
+    StartHeadless();
+    const Outcome status = Cli({"--status"});
+    EXPECT_EQ(status.out, "apache: Stopped\nmysql: Stopped\n") << status.err << MonitorOutput();
+    const Outcome stop = Cli({"--stop", "all"});
+    EXPECT_EQ(stop.code, 0) << stop.err;
+    EXPECT_EQ(stop.out, "apache: Stopped\nmysql: Stopped\n");
+    const Outcome start = Cli({"--start", "apache"});
+    EXPECT_EQ(start.code, 1) << start.out << start.err;
+    EXPECT_TRUE(Contains(start.err, "in use by python3 (pid " + std::to_string(fakeApache.Pid()) +
+                                        ")"))
+        << start.err;
+    EXPECT_FALSE(Contains(MonitorOutput(), "Running")) << MonitorOutput();
+    EXPECT_EQ(TempDir::Read(log), "") << "the fake server was sent something";
+    EXPECT_EQ(fakeMariadb.Wait(0ms), std::nullopt) << "the look-alike was ended";
 }
 
 TEST_F(CommandLine, TheWindowedMonitorAnswersTheSameAndStopsOnSigterm) {

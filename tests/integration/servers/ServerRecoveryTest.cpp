@@ -3,6 +3,7 @@
 // sent too early or refused, and the root password kept off every command line. Real
 // Apache and MariaDB in fresh install directories on free ports.
 #include "ChildProcess.h"
+#include "FakeMysqlServer.h"
 #include "SkipReason.h"
 #include "TempDir.h"
 #include "TempInstallDir.h"
@@ -597,47 +598,6 @@ private:
     std::thread m_thread;
 };
 
-// A program posing as MariaDB on 127.0.0.1:PORT: every connection gets a handshake, then
-// a request for the password in clear text ("mysql_clear_password"); what the client sends
-// back is logged in hex, one line per connection, to LOG.
-constexpr const char* kCleartextServer = R"PY(
-import socket, struct, sys
-port, log = int(sys.argv[1]), sys.argv[2]
-s = socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-s.bind(("127.0.0.1", port)); s.listen(8)
-def packet(seq, body): return struct.pack("<I", len(body))[:3] + bytes([seq]) + body
-def read(c):
-    head = b""
-    while len(head) < 4:
-        d = c.recv(4 - len(head))
-        if not d: return None, b""
-        head += d
-    n = head[0] | head[1] << 8 | head[2] << 16; body = b""
-    while len(body) < n:
-        d = c.recv(n - len(body))
-        if not d: break
-        body += d
-    return head[3], body
-salt = b"abcdefghijklmnopqrst"
-caps = (0x000FA7FF | (1 << 19) | (1 << 15)) & ~(1 << 11)
-hello = (bytes([10]) + b"5.5.5-10.11.0-MariaDB\0" + struct.pack("<I", 7) + salt[:8] + b"\0" +
-         struct.pack("<H", caps & 0xFFFF) + bytes([33]) + struct.pack("<H", 2) +
-         struct.pack("<H", caps >> 16) + bytes([21]) + b"\0" * 10 + salt[8:] + b"\0" +
-         b"mysql_native_password\0")
-while True:
-    c, _ = s.accept(); c.settimeout(10)
-    try:
-        c.sendall(packet(0, hello))
-        seq, _ = read(c)
-        reply = b""
-        if seq is not None:
-            c.sendall(packet(seq + 1, b"\xfemysql_clear_password\0" + salt + b"\0"))
-            seq, reply = read(c)
-        with open(log, "a") as f: f.write("connection " + reply.hex() + "\n")
-    except Exception as e:
-        with open(log, "a") as f: f.write("connection error " + str(e) + "\n")
-    c.close()
-)PY";
 
 // Another user's look-alikes of this install's servers on its ports: a program started as
 // "<install>/Server/Apache/Apache -k start" and one as "mariadbd --defaults-file=<my.cnf>"
@@ -651,27 +611,22 @@ TEST_F(ServerRecoveryTest, AnotherUsersLookAlikesAreNotTakenOverAndNeverGetThePa
     ::chmod(work.Path().c_str(), 0777);
     const std::string script = work.File("fake.py");
     const std::string log = work.File("connections.log");
-    WriteFile(script, kCleartextServer);
+    WriteFile(script, test::kCleartextMysqlServer);
     WriteFile(log, "");
     ::chmod(script.c_str(), 0644);
     ::chmod(log.c_str(), 0666);
     const std::string myCnf = inst.Path("Server/MySQL/my.cnf");
-    auto asNobody = [](const std::string& name, std::vector<std::string> args) {
-        std::vector<std::string> argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
-                                         "--clear-groups", "/bin/bash", "-c",
-                                         "exec -a \"$0\" /usr/bin/python3 \"$@\"", name};
-        argv.insert(argv.end(), args.begin(), args.end());
-        return argv;
-    };
+    using test::AsNobodyNamed;
     test::ChildProcess fakeApache(
-        asNobody(inst.Path("Server/Apache/Apache"),
+        AsNobodyNamed(inst.Path("Server/Apache/Apache"),
                  {"-c",
-                  "import socket,time;s=socket.socket();s.bind(('0.0.0.0'," +
+                  "import socket,time;s=socket.socket();"
+                  "s.setsockopt(socket.SOL_SOCKET,socket.SO_REUSEADDR,1);s.bind(('0.0.0.0'," +
                       std::to_string(inst.ApachePort()) + "));s.listen(1);time.sleep(120)",
                   "-k", "start"}),
         {}, work.File("apache.err"));
     test::ChildProcess fakeMariadb(
-        asNobody("mariadbd", {script, std::to_string(inst.MysqlPort()), log,
+        AsNobodyNamed("mariadbd", {script, std::to_string(inst.MysqlPort()), log,
                               "--defaults-file=" + myCnf}),
         {}, work.File("mariadb.err"));
     ASSERT_TRUE(PollUntil(
@@ -714,13 +669,7 @@ TEST_F(ServerRecoveryTest, AnotherUsersLookAlikesAreNotTakenOverAndNeverGetThePa
     EXPECT_NE(exit->output.find("mysql_clear_password"), std::string::npos) << exit->output;
     const std::string seen = TempDir::Read(log);
     EXPECT_NE(seen.find("connection"), std::string::npos) << "the client never reached it";
-    std::string hexPassword;
-    for (const unsigned char c : password) {
-        char two[3];
-        std::snprintf(two, sizeof two, "%02x", c);
-        hexPassword += two;
-    }
-    EXPECT_EQ(seen.find(hexPassword), std::string::npos) << seen;
+    EXPECT_EQ(seen.find(test::Hex(password)), std::string::npos) << seen;
 }
 
 // A new root password reaches the running server over the install's own client, and the
