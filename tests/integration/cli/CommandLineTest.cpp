@@ -433,14 +433,16 @@ TEST_F(CommandLine, AnotherUsersLookAlikesAreNotRunningAndStopAllSendsNoPassword
     StartHeadless();
     const Outcome status = Cli({"--status"});
     EXPECT_EQ(status.out, "apache: Stopped\nmysql: Stopped\n") << status.err << MonitorOutput();
-    const Outcome stop = Cli({"--stop", "all"});
-    EXPECT_EQ(stop.code, 0) << stop.err;
-    EXPECT_EQ(stop.out, "apache: Stopped\nmysql: Stopped\n");
-    const Outcome start = Cli({"--start", "apache"});
+    // Started, neither is taken over: the ports are someone else's.
+    const Outcome start = Cli({"--start", "all"});
     EXPECT_EQ(start.code, 1) << start.out << start.err;
+    EXPECT_EQ(start.out, "apache: Stopped\nmysql: Stopped\n") << start.err;
     EXPECT_TRUE(Contains(start.err, "in use by python3 (pid " + std::to_string(fakeApache.Pid()) +
                                         ")"))
         << start.err;
+    const Outcome stop = Cli({"--stop", "all"});
+    EXPECT_EQ(stop.code, 0) << stop.err;
+    EXPECT_EQ(stop.out, "apache: Stopped\nmysql: Stopped\n");
     EXPECT_FALSE(Contains(MonitorOutput(), "Running")) << MonitorOutput();
     EXPECT_EQ(TempDir::Read(log), "") << "the fake server was sent something";
     EXPECT_EQ(fakeMariadb.Wait(0ms), std::nullopt) << "the look-alike was ended";
