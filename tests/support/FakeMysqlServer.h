@@ -52,7 +52,6 @@ while True:
     c.close()
 )PY";
 
-
 // The command line that runs python3 with `args` as user nobody, under the name `name`
 // (its argv[0], what the process list shows as its command).
 inline std::vector<std::string> AsNobodyNamed(const std::string& name,

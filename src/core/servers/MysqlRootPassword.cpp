@@ -56,8 +56,8 @@ bool ApplyMysqlRootPassword(Processes& processes, std::string_view installDir,
         return false;
     }
     if (wanted.size() > kMaxMysqlRootPassword) {
-        error = "the password is longer than " + std::to_string(kMaxMysqlRootPassword) +
-                " characters";
+        error =
+            "the password is longer than " + std::to_string(kMaxMysqlRootPassword) + " characters";
         return false;
     }
     const std::string client = FormatPath(fmt::kMysqlBinDir, installDir) + "mysql.exe";
@@ -77,11 +77,12 @@ bool ApplyMysqlRootPassword(Processes& processes, std::string_view installDir,
         return false;
     }
     std::optional<ChildExit> exit;
-    for (unsigned waited = 0; !(exit = processes.TakeChildExit(info.processId)); waited += kPollMs) {
+    for (unsigned waited = 0; !(exit = processes.TakeChildExit(info.processId));
+         waited += kPollMs) {
         if (waited >= kWaitMs) {
             processes.EndProcess(info.processId, true);
-            error = "the MySQL client did not finish within " + std::to_string(kWaitMs / 1000) +
-                    " s";
+            error =
+                "the MySQL client did not finish within " + std::to_string(kWaitMs / 1000) + " s";
             return false;
         }
         processes.Sleep(kPollMs);
@@ -92,8 +93,7 @@ bool ApplyMysqlRootPassword(Processes& processes, std::string_view installDir,
     if (out.find("Access denied") != std::string::npos)
         error = "the server refused the stored password for root: " + LastLine(out);
     else if (out.find("Can't connect") != std::string::npos)
-        error = "MySQL is not running; start it, then change the password (" + LastLine(out) +
-                ")";
+        error = "MySQL is not running; start it, then change the password (" + LastLine(out) + ")";
     else
         error = LastLine(out).empty()
                     ? "the MySQL client ended with code " + std::to_string(exit->exitCode)

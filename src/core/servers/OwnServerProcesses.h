@@ -36,8 +36,7 @@ bool IsMysqlServerProcess(const ProcessEntry& entry, const std::string& defaults
 // `trust.serverPrograms`, or of `ownPrograms` (the install's own server programs). A
 // look-alike of another user, or a command line dressed up as ours, is none.
 bool IsTrustedServerProcess(const ProcessEntry& entry, const std::vector<ProcessEntry>& list,
-                            const ProcessTrust& trust,
-                            const std::vector<std::string>& ownPrograms);
+                            const ProcessTrust& trust, const std::vector<std::string>& ownPrograms);
 
 // The process id in Apache's pid file, as the PidFile line of `confPath` names it (a
 // relative name is on `apacheDir`; the default is logs/httpd.pid); 0 when none is read.

@@ -59,8 +59,7 @@ SettingsReport MySqlSettingsModel::Save() {
         }
     }
     const std::vector<ProfileEdit> edits{
-        {ini::kSectionMysql, ini::kMysqlRootPass, m_loaded.rootPass, rootPass, std::nullopt,
-         false},
+        {ini::kSectionMysql, ini::kMysqlRootPass, m_loaded.rootPass, rootPass, std::nullopt, false},
         {ini::kSectionMysql, ini::kMysqlOptionStr, m_loaded.options, m_current.options,
          std::nullopt, false}};
     if (const FileError e = SaveProfileEdits(m_iniPath, edits, true); e != FileError::None) {

@@ -159,8 +159,8 @@ bool OpenLockFile(int dirFd, const std::string& folder, Fd& lockFd, std::string&
     if (me == 0 && st.st_uid == 0 && dir.st_uid != 0 && st.st_nlink == 1)
         (void)::fchown(lockFd.Get(), dir.st_uid, static_cast<gid_t>(-1));
     if ((st.st_mode & 077) != 0 && ::fchmod(lockFd.Get(), 0600) != 0) {
-        error = "the lock file " + where + " is open to other users and cannot be closed: " +
-                Reason(errno);
+        error = "the lock file " + where +
+                " is open to other users and cannot be closed: " + Reason(errno);
         return false;
     }
     return true;

@@ -1,8 +1,8 @@
 #include "ui/settings/COptionMain.h"
 
 #include "core/lang/LanguageStartup.h"
-#include "core/settings/SettingsDeps.h"
 #include "core/servers/MysqlRootPassword.h"
+#include "core/settings/SettingsDeps.h"
 #include "core/settings/SettingsSheetModel.h"
 #include "ui/app/QtMessageSink.h"
 #include "ui/settings/COptionPage1.h"

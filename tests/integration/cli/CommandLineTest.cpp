@@ -29,13 +29,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using test::AsNobodyNamed;
 using test::ChildProcess;
+using test::kCleartextMysqlServer;
+using test::kSkipNotRoot;
 using test::TempDir;
 using test::TempInstallDir;
 using test::WaitFor;
-using test::AsNobodyNamed;
-using test::kCleartextMysqlServer;
-using test::kSkipNotRoot;
 
 // Something holds 127.0.0.1:port (binding it fails): asked without connecting.
 bool PortTaken(int port) {
@@ -237,9 +237,9 @@ TEST_F(CommandLine, MysqlPasswordGoesToTheRunningServerFirstThenIsStored) {
     std::ofstream(input) << "N3w 'secret\\" << getpid() << "\n";
     const std::string wanted = "N3w 'secret\\" + std::to_string(getpid());
     auto change = [&] {
-        return RunToEnd({"/bin/sh", "-c", "exec \"$0\" --mysql-password < \"$1\"", Program(),
-                         input},
-                        Env(), m_scratch, 60s);
+        return RunToEnd(
+            {"/bin/sh", "-c", "exec \"$0\" --mysql-password < \"$1\"", Program(), input}, Env(),
+            m_scratch, 60s);
     };
     const std::string ini = m_inst.Path("Halvex5.ini");
     // No server: refused with the reason, nothing stored.
@@ -419,14 +419,14 @@ TEST_F(CommandLine, AnotherUsersLookAlikesAreNotRunningAndStopAllSendsNoPassword
         AsNobodyNamed(m_inst.Path("Server/Apache/Apache"),
                       {"-c",
                        "import socket,time;s=socket.socket();"
-                  "s.setsockopt(socket.SOL_SOCKET,socket.SO_REUSEADDR,1);s.bind(('0.0.0.0'," +
+                       "s.setsockopt(socket.SOL_SOCKET,socket.SO_REUSEADDR,1);s.bind(('0.0.0.0'," +
                            std::to_string(m_inst.ApachePort()) + "));s.listen(1);time.sleep(120)",
                        "-k", "start"}),
         {});
-    ChildProcess fakeMariadb(AsNobodyNamed("mariadbd", {script, std::to_string(m_inst.MysqlPort()),
-                                                        log, "--defaults-file=" +
-                                                                 m_inst.Path("Server/MySQL/my.cnf")}),
-                             {});
+    ChildProcess fakeMariadb(
+        AsNobodyNamed("mariadbd", {script, std::to_string(m_inst.MysqlPort()), log,
+                                   "--defaults-file=" + m_inst.Path("Server/MySQL/my.cnf")}),
+        {});
     ASSERT_TRUE(WaitFor([&] { return PortTaken(m_inst.ApachePort()); }, 10s));
     ASSERT_TRUE(WaitFor([&] { return PortTaken(m_inst.MysqlPort()); }, 10s));
 
@@ -437,8 +437,8 @@ TEST_F(CommandLine, AnotherUsersLookAlikesAreNotRunningAndStopAllSendsNoPassword
     const Outcome start = Cli({"--start", "all"});
     EXPECT_EQ(start.code, 1) << start.out << start.err;
     EXPECT_EQ(start.out, "apache: Stopped\nmysql: Stopped\n") << start.err;
-    EXPECT_TRUE(Contains(start.err, "in use by python3 (pid " + std::to_string(fakeApache.Pid()) +
-                                        ")"))
+    EXPECT_TRUE(
+        Contains(start.err, "in use by python3 (pid " + std::to_string(fakeApache.Pid()) + ")"))
         << start.err;
     const Outcome stop = Cli({"--stop", "all"});
     EXPECT_EQ(stop.code, 0) << stop.err;
@@ -576,8 +576,8 @@ TEST(CommandLineAlone, NoRuntimeFolderWarningWithoutXdgRuntimeDir) {
     const std::string bin = HALVEX_MONITOR_BIN;
     const std::string tmpdir = tmp.Path().substr(0, tmp.Path().size() - 1);
     const std::string homeDir = home.Path().substr(0, home.Path().size() - 1);
-    const std::vector<std::string> env = {"XDG_RUNTIME_DIR=", "XDG_STATE_HOME=",
-                                          "TMPDIR=" + tmpdir, "HOME=" + homeDir};
+    const std::vector<std::string> env = {"XDG_RUNTIME_DIR=", "XDG_STATE_HOME=", "TMPDIR=" + tmpdir,
+                                          "HOME=" + homeDir};
     struct stat session {};
     if (::lstat(("/run/user/" + std::to_string(::getuid())).c_str(), &session) == 0)
         GTEST_SKIP() << "the session's runtime folder exists and is used";
@@ -616,17 +616,22 @@ TEST(CommandLineAlone, NoRuntimeFolderWarningWithoutXdgRuntimeDir) {
         const char* reason;
     };
     std::vector<Wrong> wrongs = {
-        {"open to others", [&] { fs::permissions(folder, fs::perms::others_read |
-                                 fs::perms::others_exec, fs::perm_options::add); },
+        {"open to others",
+         [&] {
+             fs::permissions(folder, fs::perms::others_read | fs::perms::others_exec,
+                             fs::perm_options::add);
+         },
          "has mode 0705, not 0700"},
-        {"a link", [&] {
+        {"a link",
+         [&] {
              fs::remove_all(folder);
              fs::create_directory_symlink(elsewhere.Path(), folder);
          },
          "is not a folder but a link"},
     };
     if (::geteuid() == 0) {
-        wrongs.push_back({"another user's", [&] {
+        wrongs.push_back({"another user's",
+                          [&] {
                               fs::remove_all(folder);
                               fs::create_directory(folder);
                               fs::permissions(folder, fs::perms::owner_all,

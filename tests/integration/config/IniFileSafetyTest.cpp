@@ -257,16 +257,17 @@ TEST_F(IniFileSafetyTest, WriteOntoAFullDiskFailsAndKeepsTheOldFile) {
                "/Halvex5.ini\"; ls -A \"" + disk + "\"'");
     EXPECT_NE(out.find("No space left on device"), std::string::npos) << out;
     // Nothing but the folder's (empty) lock file is added.
-    EXPECT_NE(out.find("rc=1\n" + text + PosixFileReplacer::kLockFileName + "\nHalvex5.ini\nfill\n"),
-              std::string::npos)
+    EXPECT_NE(
+        out.find("rc=1\n" + text + PosixFileReplacer::kLockFileName + "\nHalvex5.ini\nfill\n"),
+        std::string::npos)
         << out;
 }
 
 TEST_F(IniFileSafetyTest, WriteGivesUpWhenAnotherProgramHoldsTheLockTooLong) {
     ASSERT_TRUE(WriteProfileString("Halvex", "LANG", "LANG_EN", ini));
     // Another program of this user holds the folder's lock.
-    const int folder = ::open(dir.File(PosixFileReplacer::kLockFileName).c_str(),
-                              O_RDONLY | O_CLOEXEC);
+    const int folder =
+        ::open(dir.File(PosixFileReplacer::kLockFileName).c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(folder, 0);
     ASSERT_EQ(::flock(folder, LOCK_EX), 0);
     PosixFileReplacer impatient(300);
@@ -298,8 +299,8 @@ TEST_F(IniFileSafetyTest, AnotherUserCannotBlockAWrite) {
     EXPECT_EQ(st.st_mode & 07777, 0600u);
     EXPECT_EQ(st.st_uid, ::geteuid());
 
-    const std::vector<std::string> asNobody = {"/usr/bin/setpriv", "--reuid=65534",
-                                               "--regid=65534", "--clear-groups"};
+    const std::vector<std::string> asNobody = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                               "--clear-groups"};
     auto run = [&](std::vector<std::string> args) {
         std::vector<std::string> argv = asNobody;
         argv.insert(argv.end(), args.begin(), args.end());
@@ -345,9 +346,7 @@ TEST_F(IniFileSafetyTest, AForeignLockFileIsRefusedWithTheReason) {
     if (::geteuid() != 0)
         return;
     // Root's folder, another user's lock file in it.
-    {
-        std::ofstream create(lockFile);
-    }
+    { std::ofstream create(lockFile); }
     ASSERT_EQ(::chown(lockFile.c_str(), 65534, 65534), 0);
     EXPECT_FALSE(replacer.Update(ini, change, {}, error));
     EXPECT_NE(error.find("belongs to another user (uid 65534)"), std::string::npos) << error;

@@ -392,8 +392,7 @@ TEST_F(PosixShellTest, TerminalProgramsRunInTheDesktopsTerminal) {
     EXPECT_EQ(Read("console"), "-uroot|pwd=tamborel|");
     // Or given as the terminal's environment: no command line and no file holds it.
     fs::remove(d + "console");
-    EXPECT_GT(shell.RunInTerminal("\"" + d + "bin/mysql\" -uroot", {"MYSQL_PWD=it's s3cret"}),
-              32u);
+    EXPECT_GT(shell.RunInTerminal("\"" + d + "bin/mysql\" -uroot", {"MYSQL_PWD=it's s3cret"}), 32u);
     EXPECT_EQ(Read("console"), "-uroot|pwd=it's s3cret|");
     EXPECT_EQ(shell.RunInTerminal(d + "bin/none.exe"), win::kErrorFileNotFound);
     fs::remove(d + "bin/x-terminal-emulator");

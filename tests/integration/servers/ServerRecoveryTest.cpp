@@ -598,7 +598,6 @@ private:
     std::thread m_thread;
 };
 
-
 // Another user's look-alikes of this install's servers on its ports: a program started as
 // "<install>/Server/Apache/Apache -k start" and one as "mariadbd --defaults-file=<my.cnf>"
 // that asks for the password in clear text. Neither is taken for ours: both stay Stopped,
@@ -619,15 +618,15 @@ TEST_F(ServerRecoveryTest, AnotherUsersLookAlikesAreNotTakenOverAndNeverGetThePa
     using test::AsNobodyNamed;
     test::ChildProcess fakeApache(
         AsNobodyNamed(inst.Path("Server/Apache/Apache"),
-                 {"-c",
-                  "import socket,time;s=socket.socket();"
-                  "s.setsockopt(socket.SOL_SOCKET,socket.SO_REUSEADDR,1);s.bind(('0.0.0.0'," +
-                      std::to_string(inst.ApachePort()) + "));s.listen(1);time.sleep(120)",
-                  "-k", "start"}),
+                      {"-c",
+                       "import socket,time;s=socket.socket();"
+                       "s.setsockopt(socket.SOL_SOCKET,socket.SO_REUSEADDR,1);s.bind(('0.0.0.0'," +
+                           std::to_string(inst.ApachePort()) + "));s.listen(1);time.sleep(120)",
+                       "-k", "start"}),
         {}, work.File("apache.err"));
     test::ChildProcess fakeMariadb(
-        AsNobodyNamed("mariadbd", {script, std::to_string(inst.MysqlPort()), log,
-                              "--defaults-file=" + myCnf}),
+        AsNobodyNamed("mariadbd",
+                      {script, std::to_string(inst.MysqlPort()), log, "--defaults-file=" + myCnf}),
         {}, work.File("mariadb.err"));
     ASSERT_TRUE(PollUntil(
         [&] {
@@ -663,8 +662,8 @@ TEST_F(ServerRecoveryTest, AnotherUsersLookAlikesAreNotTakenOverAndNeverGetThePa
     ProcessInfo info;
     ASSERT_EQ(processes.CreateProcess(mysql.StopCommand(), options, &info), 0u);
     std::optional<ChildExit> exit;
-    ASSERT_TRUE(PollUntil([&] { return (exit = processes.TakeChildExit(info.processId)).has_value(); },
-                          20000));
+    ASSERT_TRUE(PollUntil(
+        [&] { return (exit = processes.TakeChildExit(info.processId)).has_value(); }, 20000));
     EXPECT_NE(exit->exitCode, 0);
     EXPECT_NE(exit->output.find("mysql_clear_password"), std::string::npos) << exit->output;
     const std::string seen = TempDir::Read(log);

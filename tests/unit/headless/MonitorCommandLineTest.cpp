@@ -85,9 +85,9 @@ TEST(CommandLine, ToolkitArgumentsKeepTheirOrderAndValues) {
 
 TEST(CommandLine, HelpNamesEveryOptionAndTheExitCodes) {
     const std::string help = MonitorUsageText("Halvex5");
-    for (const char* word : {"Usage: Halvex5", "--headless", "--status", "--start apache|mysql|all",
-                             "--stop", "--restart", "--help", "--version", "--mysql-password",
-                             "Exit status"})
+    for (const char* word :
+         {"Usage: Halvex5", "--headless", "--status", "--start apache|mysql|all", "--stop",
+          "--restart", "--help", "--version", "--mysql-password", "Exit status"})
         EXPECT_NE(help.find(word), std::string::npos) << word;
     EXPECT_NE(MonitorVersionText().find("200601230"), std::string::npos);
 }

@@ -178,8 +178,7 @@ TEST_F(MonitorTest, MysqlConsoleKeepsThePasswordOffTheCommandLine) {
     const std::string& line = shell.terminal[0];
     EXPECT_EQ(line.find("s3cret"), std::string::npos);
     EXPECT_EQ(line, "\"" + dir.File("Server/MySQL/bin/mysql") + "\" -uroot");
-    EXPECT_EQ(shell.terminalEnvironments[0],
-              std::vector<std::string>{"MYSQL_PWD=it's s3cret"});
+    EXPECT_EQ(shell.terminalEnvironments[0], std::vector<std::string>{"MYSQL_PWD=it's s3cret"});
     EXPECT_EQ(FilesUnder(dir.Path()), filesBefore);
 
     // An empty password: the client asks for it.

@@ -206,8 +206,8 @@ TEST_F(ServerControlTest, ConsoleStartNeverAdoptsAnotherUsersOrAnotherProgramsPr
     otherUser.ownerId = 65534;
     ProcessEntry otherProgram{321, "my-hvx_apache-helper"};
     otherProgram.exePath = "/tmp/my-hvx_apache-helper";
-    for (const Case& c : {Case{"another user's", otherUser},
-                          Case{"another program", otherProgram}}) {
+    for (const Case& c :
+         {Case{"another user's", otherUser}, Case{"another program", otherProgram}}) {
         SCOPED_TRACE(c.name);
         processes.processList = {c.entry};
         TestServer s(context, "HVX_APACHE");

@@ -55,10 +55,10 @@ public:
             if (e.ownerId < 0)
                 e.ownerId = kUserId;
             if (e.exePath.empty())
-                e.exePath = !e.arguments.empty() && !e.arguments[0].empty() &&
-                                    e.arguments[0][0] == '/'
-                                ? e.arguments[0]
-                                : "/usr/sbin/" + e.exeName;
+                e.exePath =
+                    !e.arguments.empty() && !e.arguments[0].empty() && e.arguments[0][0] == '/'
+                        ? e.arguments[0]
+                        : "/usr/sbin/" + e.exeName;
         }
         return true;
     }

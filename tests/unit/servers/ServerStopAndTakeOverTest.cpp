@@ -401,9 +401,11 @@ TEST_F(StopTest, AnotherUsersLookAlikesAreNeitherTakenOverNorEnded) {
     };
     processes.processList = {
         foreign(Entry(800, "Apache", {dir + "Server/Apache/Apache", "-k", "start"})),
-        foreign(Entry(801, "mariadbd", {"mariadbd", "--defaults-file=" + dir + "Server/MySQL/my.cnf"})),
+        foreign(
+            Entry(801, "mariadbd", {"mariadbd", "--defaults-file=" + dir + "Server/MySQL/my.cnf"})),
         dressedUp(Entry(802, "python3", {dir + "Server/Apache/Apache", "-k", "start"})),
-        dressedUp(Entry(803, "python3", {"mariadbd", "--defaults-file=" + dir + "Server/MySQL/my.cnf"})),
+        dressedUp(
+            Entry(803, "python3", {"mariadbd", "--defaults-file=" + dir + "Server/MySQL/my.cnf"})),
         foreign(Entry(804, "apache2", {"apache2", "-d", dir + "Server/Apache", "-DFOREGROUND"})),
     };
     processes.alive = {800, 801, 802, 803, 804};

@@ -276,8 +276,8 @@ TEST(SettingsSheetModel, ANewMysqlRootPasswordGoesToTheServerBeforeItIsStored) {
             EXPECT_EQ(report.problems, std::vector<std::string>{c.problem});
         }
         if (c.hasApplier) {
-            EXPECT_EQ(asked, (std::vector<std::pair<std::string, std::string>>{
-                                 {"rootpw", "n3w'pass"}}));
+            EXPECT_EQ(asked,
+                      (std::vector<std::pair<std::string, std::string>>{{"rootpw", "n3w'pass"}}));
         }
     }
     // An unchanged password never asks the server.
