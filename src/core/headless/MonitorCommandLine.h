@@ -8,16 +8,17 @@ namespace hvx {
 
 // What one start of the monitor program was asked to do.
 enum class MonitorRunMode {
-    Window,        // no option: the status window and the tray icon
-    Headless,      // --headless: the same monitor without windows
-    Status,        // --status: ask the running monitor
-    Start,         // --start SERVERS
-    Stop,          // --stop SERVERS
-    Restart,       // --restart SERVERS
-    MysqlPassword, // --mysql-password: a new MariaDB root password, read from stdin
-    Help,          // -h, --help
-    Version,       // --version
-    Invalid,       // a bad command line: `error` says why
+    Window,   // no option: the status window and the tray icon
+    Headless, // --headless: the same monitor without windows
+    Status,   // --status: ask the running monitor
+    Start,    // --start SERVERS
+    Stop,     // --stop SERVERS
+    Restart,  // --restart SERVERS
+    Help,     // -h, --help
+    Version,  // --version
+    Invalid,  // a bad command line: `error` says why
+    // --mysql-password: a new MariaDB root password, read from standard input
+    MysqlPassword,
 };
 
 // The servers a --start, --stop or --restart names.
