@@ -118,6 +118,11 @@ std::vector<std::string> CApacheServer::OwnPrograms() const {
     return {m_szBaseDir + "Apache", m_szBaseDir + "Apache.exe"};
 }
 
+// Started by root, Apache's workers run as "www-data": only leftovers of ours to end.
+std::vector<std::string> CApacheServer::ServiceAccounts() const {
+    return {"www-data"};
+}
+
 // Called when no running Apache of this install was found but its port is held: any
 // apache2 process of this install is then a worker whose main process died, still
 // answering on the port and deaf to a polite request to end. Processes of other install

@@ -20,6 +20,7 @@ public:
     int ReadConfig() override;
     int FindOwnServerProcess() override;
     std::vector<std::string> OwnPrograms() const override;
+    std::vector<std::string> ServiceAccounts() const override;
 
     const std::string& GetBaseDir() const { return m_szBaseDir; }
 

@@ -136,6 +136,11 @@ std::vector<std::string> CMySQLServer::OwnPrograms() const {
     return programs;
 }
 
+// Started by root, MariaDB runs as Debian's "mysql" account.
+std::vector<std::string> CMySQLServer::ServiceAccounts() const {
+    return {"mysql"};
+}
+
 unsigned CMySQLServer::Restart() {
     if (m_bServiceMode) {
         const bool stopped = m_context.handles.ScmStopService(m_hService);

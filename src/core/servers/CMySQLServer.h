@@ -22,6 +22,7 @@ public:
     unsigned StopConsole() override;
     int FindOwnServerProcess() override;
     std::vector<std::string> OwnPrograms() const override;
+    std::vector<std::string> ServiceAccounts() const override;
 
     void SetOptions(std::string_view options) { m_szOptions = CutText(options, 255); }
     void SetRootPassword(std::string_view password) { m_szRootPass = CutText(password, 255); }

@@ -188,7 +188,8 @@ void CServerControl::PollStatus() {
 
 bool CServerControl::IsTrustedProcess(const ProcessEntry& entry,
                                       const std::vector<ProcessEntry>& list) {
-    return IsTrustedServerProcess(entry, list, m_context.processes.ServerTrust(), OwnPrograms());
+    return IsTrustedServerProcess(entry, list, m_context.processes.ServerTrust(), OwnPrograms(),
+                                  ServiceAccounts());
 }
 
 bool CServerControl::IsTrustedPid(int processId) {

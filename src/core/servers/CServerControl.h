@@ -79,6 +79,8 @@ public:
     // The program files of this install that run as this server (stand-ins included); a
     // process is taken over only when it runs one of these or a system server program.
     virtual std::vector<std::string> OwnPrograms() const { return {}; }
+    // The accounts root starts this server (or its workers) to run as.
+    virtual std::vector<std::string> ServiceAccounts() const { return {}; }
 
     // The poller: one pass over the table. Runs every 700 ms once StartStatusTimer has
     // put it on a timer host.

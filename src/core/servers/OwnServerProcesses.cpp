@@ -108,15 +108,18 @@ bool IsMysqlServerProcess(const ProcessEntry& entry, const std::string& defaults
 }
 
 bool IsTrustedServerProcess(const ProcessEntry& entry, const std::vector<ProcessEntry>& list,
-                            const ProcessTrust& trust,
-                            const std::vector<std::string>& ownPrograms) {
+                            const ProcessTrust& trust, const std::vector<std::string>& ownPrograms,
+                            const std::vector<std::string>& accounts) {
     if (trust.userId < 0 || entry.ownerId < 0 || entry.exePath.empty())
         return false;
     bool owner = entry.ownerId == trust.userId;
     if (!owner && trust.userId == 0) {
         bool service = false;
-        for (const int id : trust.serviceUserIds)
-            service = service || (id > 0 && entry.ownerId == id);
+        for (const auto& account : trust.serviceAccounts) {
+            for (const auto& name : accounts)
+                service = service || (account.userId > 0 && account.name == name &&
+                                      entry.ownerId == account.userId);
+        }
         if (service) {
             for (const auto& parent : list) {
                 if (parent.processId == entry.parentId && entry.parentId > 0) {

@@ -26,12 +26,18 @@ struct ProcessEntry {
                               // read (another user's process, for an ordinary user)
 };
 
+// An account that root starts a server to run as ("mysql" for MariaDB).
+struct ServiceAccount {
+    std::string name;
+    int userId = -1;
+};
+
 // Which running processes may be taken for servers of ours: those of this user, or (when
-// this user is root) of the unprivileged accounts root starts servers to run as, whose
+// this user is root) of the unprivileged account root starts that server to run as, whose
 // program is a real server program. Default: nobody's.
 struct ProcessTrust {
     int userId = -1;
-    std::vector<int> serviceUserIds{};
+    std::vector<ServiceAccount> serviceAccounts{}; // when root: the accounts that exist
     // The system's server programs (apache2, mariadbd...), in full.
     std::vector<std::string> serverPrograms{};
 };

@@ -525,7 +525,7 @@ ProcessTrust PosixProcesses::ServerTrust() {
         // workers to "www-data"); no other account's processes are taken for ours.
         for (const char* name : {"mysql", "www-data"}) {
             if (const passwd* pw = ::getpwnam(name); pw && pw->pw_uid != 0)
-                trust.serviceUserIds.push_back(static_cast<int>(pw->pw_uid));
+                trust.serviceAccounts.push_back({name, static_cast<int>(pw->pw_uid)});
         }
     }
     // The server programs the stand-ins run: found where they look for them.

@@ -341,7 +341,8 @@ TEST_F(StopTest, StartEndsOnlyThisInstallsLeftoversOnItsPort) {
 TEST(OwnServerProcesses, TrustsOnlyThisUsersRealServerPrograms) {
     const std::string apacheDir = "/opt/halvex/Server/Apache/";
     const ProcessTrust user{1000, {}, {"/usr/sbin/apache2", "/usr/sbin/mariadbd"}};
-    const ProcessTrust root{0, {105}, {"/usr/sbin/apache2", "/usr/sbin/mariadbd"}};
+    const ProcessTrust root{
+        0, {{"mysql", 105}, {"www-data", 33}}, {"/usr/sbin/apache2", "/usr/sbin/mariadbd"}};
     const std::vector<std::string> own = {apacheDir + "Apache"};
     auto process = [](int owner, std::string exe, int parent = 1) {
         ProcessEntry e;
@@ -378,13 +379,16 @@ TEST(OwnServerProcesses, TrustsOnlyThisUsersRealServerPrograms) {
         {"service account under root", root, process(105, "/usr/sbin/mariadbd", 1), true},
         {"service account under itself", root, process(105, "/usr/sbin/mariadbd", 7), false},
         {"service account, parent unknown", root, process(105, "/usr/sbin/mariadbd", 999), false},
-        {"service account for an ordinary user", ProcessTrust{1000, {105}, user.serverPrograms},
+        {"service account for an ordinary user",
+         ProcessTrust{1000, {{"mysql", 105}}, user.serverPrograms},
          process(105, "/usr/sbin/mariadbd", 1), false},
         {"another account under root", root, process(65534, "/usr/sbin/mariadbd", 1), false},
+        {"another server's account under root", root, process(33, "/usr/sbin/mariadbd", 1), false},
     };
+    // The MariaDB server's account is "mysql".
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(IsTrustedServerProcess(c.entry, list, c.trust, own), c.trusted);
+        EXPECT_EQ(IsTrustedServerProcess(c.entry, list, c.trust, own, {"mysql"}), c.trusted);
     }
 }
 
