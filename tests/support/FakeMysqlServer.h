@@ -10,12 +10,17 @@
 
 namespace hvx::test {
 
-// A program posing as MariaDB on 127.0.0.1:PORT (python3 SCRIPT PORT LOG): every connection
-// gets a handshake, then a request for the password in clear text ("mysql_clear_password");
-// what the client sends back is logged in hex, one line per connection, to LOG.
+// A program posing as MariaDB on 127.0.0.1:PORT (python3 SCRIPT PORT LOG PLUGINS...): every
+// connection gets a handshake, then a request to authenticate with one of PLUGINS, in turn
+// ("mysql_clear_password" asks for the password in clear text; "dialog" asks for it as an
+// answer; "sha256_password" would have it encrypted with a key of the server's choosing);
+// what the client sends back is logged in hex, one line per connection, to LOG. Arguments
+// after the plugins that start with "--" are ignored.
 inline constexpr const char* kCleartextMysqlServer = R"PY(
 import socket, struct, sys
 port, log = int(sys.argv[1]), sys.argv[2]
+plugins = [a for a in sys.argv[3:] if not a.startswith("--")] or ["mysql_clear_password"]
+count = 0
 s = socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
 s.bind(("127.0.0.1", port)); s.listen(8)
 def packet(seq, body): return struct.pack("<I", len(body))[:3] + bytes([seq]) + body
@@ -44,7 +49,8 @@ while True:
         seq, _ = read(c)
         reply = b""
         if seq is not None:
-            c.sendall(packet(seq + 1, b"\xfemysql_clear_password\0" + salt + b"\0"))
+            plugin = plugins[count % len(plugins)].encode(); count += 1
+            c.sendall(packet(seq + 1, b"\xfe" + plugin + b"\0" + salt + b"\0"))
             seq, reply = read(c)
         with open(log, "a") as f: f.write("connection " + reply.hex() + "\n")
     except Exception as e:

@@ -626,7 +626,8 @@ TEST_F(ServerRecoveryTest, AnotherUsersLookAlikesAreNotTakenOverAndNeverGetThePa
         {}, work.File("apache.err"));
     test::ChildProcess fakeMariadb(
         AsNobodyNamed("mariadbd",
-                      {script, std::to_string(inst.MysqlPort()), log, "--defaults-file=" + myCnf}),
+                      {script, std::to_string(inst.MysqlPort()), log, "mysql_clear_password",
+                       "dialog", "sha256_password", "--defaults-file=" + myCnf}),
         {}, work.File("mariadb.err"));
     ASSERT_TRUE(PollUntil(
         [&] {
@@ -654,20 +655,31 @@ TEST_F(ServerRecoveryTest, AnotherUsersLookAlikesAreNotTakenOverAndNeverGetThePa
     EXPECT_EQ(mysql.GetState(), Stopped);
     EXPECT_EQ(TempDir::Read(log), "") << "nothing was sent to the fake server";
 
-    // The stop program itself, sent to the fake server: refused, and no password goes out.
-    LaunchOptions options;
-    options.hidden = true;
-    options.keepOutput = true;
-    options.environment = mysql.StopEnvironment();
-    ProcessInfo info;
-    ASSERT_EQ(processes.CreateProcess(mysql.StopCommand(), options, &info), 0u);
-    std::optional<ChildExit> exit;
-    ASSERT_TRUE(PollUntil(
-        [&] { return (exit = processes.TakeChildExit(info.processId)).has_value(); }, 20000));
-    EXPECT_NE(exit->exitCode, 0);
-    EXPECT_NE(exit->output.find("mysql_clear_password"), std::string::npos) << exit->output;
+    // The stop program itself, sent to the fake server, which asks for the password in
+    // clear text, as a dialog's answer, or encrypted with its own key: refused each time,
+    // and no password goes out.
+    for (const char* plugin : {"mysql_clear_password", "dialog", "sha256_password"}) {
+        SCOPED_TRACE(plugin);
+        LaunchOptions options;
+        options.hidden = true;
+        options.keepOutput = true;
+        options.environment = mysql.StopEnvironment();
+        ProcessInfo info;
+        ASSERT_EQ(processes.CreateProcess(mysql.StopCommand(), options, &info), 0u);
+        std::optional<ChildExit> exit;
+        ASSERT_TRUE(PollUntil(
+            [&] { return (exit = processes.TakeChildExit(info.processId)).has_value(); }, 20000));
+        EXPECT_NE(exit->exitCode, 0);
+        EXPECT_NE(exit->output.find(std::string("Plugin ") + plugin + " could not be loaded"),
+                  std::string::npos)
+            << exit->output;
+    }
     const std::string seen = TempDir::Read(log);
-    EXPECT_NE(seen.find("connection"), std::string::npos) << "the client never reached it";
+    size_t connections = 0;
+    for (size_t at = seen.find("connection"); at != std::string::npos;
+         at = seen.find("connection", at + 1))
+        ++connections;
+    EXPECT_EQ(connections, 3u) << seen;
     EXPECT_EQ(seen.find(test::Hex(password)), std::string::npos) << seen;
 }
 
