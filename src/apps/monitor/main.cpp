@@ -170,6 +170,13 @@ int main(int argc, char* argv[]) {
         break;
     }
 
+    // Every file the monitor writes (Halvex5.ini, the servers' configuration) is replaced
+    // under a lock, flushed to the disk and with its permissions from the first byte.
+    static hvx::PosixFileReplacer fileReplacer(hvx::PosixFileReplacer::kInteractiveLockWaitMs);
+    hvx::SetFileReplacer(&fileReplacer);
+    if (commandLine.mode == hvx::MonitorRunMode::MysqlPassword)
+        return RunMysqlPassword();
+
     // Before Qt starts: a private runtime folder for the channel (and for Qt, which would
     // otherwise warn that XDG_RUNTIME_DIR is not set).
     // Without one, another user could hold the channel's name: refused, with the reason.
@@ -179,13 +186,6 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "Halvex5: %s\n", runtimeError.c_str());
         return hvx::kExitNotReached;
     }
-    // Every file the monitor writes (Halvex5.ini, the servers' configuration) is replaced
-    // under a lock, flushed to the disk and with its permissions from the first byte.
-    static hvx::PosixFileReplacer fileReplacer(hvx::PosixFileReplacer::kInteractiveLockWaitMs);
-    hvx::SetFileReplacer(&fileReplacer);
-
-    if (commandLine.mode == hvx::MonitorRunMode::MysqlPassword)
-        return RunMysqlPassword();
     if (commandLine.IsClient())
         return RunClient(commandLine, runtimeDir, argc, argv);
     if (commandLine.mode == hvx::MonitorRunMode::Headless)
