@@ -781,15 +781,23 @@ TEST_F(ServerRecoveryTest, ThePasswordNeverAppearsOnACommandLine) {
     std::snprintf(console, sizeof console, fmt::kMysqlConsole, inst.Dir().c_str(),
                   password.c_str());
     EXPECT_GT(shell.RunInTerminal(console), 32u);
+    // And the console as the monitor opens it: the password in the terminal's environment.
+    EXPECT_GT(shell.RunInTerminal("\"" + inst.Path("Server/MySQL/bin/mysql") + "\" -uroot",
+                                  {"MYSQL_PWD=" + password}),
+              32u);
     setenv("PATH", oldPath.c_str(), 1);
     PollUntil([] { return false; }, 500);
+    // A password change: the current one and the new one (the same here) go to the client.
+    std::string error;
+    EXPECT_TRUE(ApplyMysqlRootPassword(processes, inst.Dir(), password, password, error)) << error;
     StopAndWait(mysql);
     ++stops;
     sampler.Finish();
 
     std::cout << "[ figures ] password sightings in " << sampler.Samples()
               << " samples of every command line over " << stops
-              << " stops and a console: " << sampler.Sightings() << " (samples with a MySQL "
+              << " stops, two consoles and a password change: " << sampler.Sightings()
+              << " (samples with a MySQL "
               << "client running: " << sampler.ClientSightings() << ")\n";
     EXPECT_EQ(sampler.Sightings(), 0);
     EXPECT_GT(sampler.ClientSightings(), 0) << "the sampler never saw a client run";
