@@ -1,6 +1,7 @@
-// Halvex5: the monitor with its window, the monitor without windows (--headless), or
-// the command line that talks to the running monitor (--status, --start, --stop,
-// --restart). Builds the platform objects and hands them to the hosts; no behaviour here.
+// Halvex5: the monitor with its window, the monitor without windows (--headless), the
+// command line that talks to the running monitor (--status, --start, --stop, --restart),
+// or the change of MariaDB's root password (--mysql-password). Builds the platform objects
+// and hands them to the hosts; no behaviour here.
 #include "core/app/CMonitorApp.h"
 #include "core/config/InstallLayout.h"
 #include "core/headless/MonitorChannelName.h"
@@ -9,6 +10,7 @@
 #include "core/headless/UpdateCommand.h"
 #include "core/net/CVersionCheck.h"
 #include "core/servers/CServerControl.h"
+#include "core/servers/MysqlRootPassword.h"
 #include "platform/posix/CurlHttpTransport.h"
 #include "platform/posix/CurrentUser.h"
 #include "platform/posix/DesktopAutostart.h"
@@ -18,6 +20,7 @@
 #include "platform/posix/PosixProcesses.h"
 #include "platform/posix/PosixServerPlatform.h"
 #include "platform/posix/PrivateRuntimeDir.h"
+#include "platform/posix/SecretInput.h"
 #include "platform/posix/SystemLocale.h"
 #include "ui/app/HeadlessMonitorAppHost.h"
 #include "ui/app/LocalMonitorClientHost.h"
@@ -92,9 +95,31 @@ int RunUpdate(const hvx::MonitorCommandLine& commandLine, const QString& runtime
                                  host);
 }
 
+// --mysql-password: the new password from standard input, never from the command line.
+int RunMysqlPassword() {
+    std::string wanted;
+    if (!hvx::ReadSecretLine("New MySQL root password: ", wanted) || wanted.empty()) {
+        std::fputs("Halvex5: no new password was given on standard input\n", stderr);
+        return hvx::kExitNotReached;
+    }
+    hvx::PosixProcesses processes;
+    std::string error;
+    if (!hvx::ChangeMysqlRootPassword(processes, hvx::GetInstallDir(), wanted, error)) {
+        std::fprintf(stderr, "Halvex5: the MySQL root password was not changed: %s\n",
+                     error.c_str());
+        return hvx::kExitNotReached;
+    }
+    std::fputs("The MySQL root password was changed on the server and stored.\n", stdout);
+    return hvx::kExitDone;
+}
+
 int RunHeadless(const hvx::MonitorCommandLine& commandLine, const QString& runtimeDir, int argc,
                 char* argv[]) {
     QCoreApplication app(argc, argv);
+    if (hvx::MysqlRootPasswordIsDefault(hvx::GetInstallDir()))
+        std::fputs("Halvex5: MariaDB's root password is still the default one; change it with "
+                   "'Halvex5 --mysql-password'\n",
+                   stderr);
     // Process-wide: the system handles and the 700 ms server status poller.
     hvx::PosixServerPlatform servers;
     hvx::QtTimerHost statusTimer;
@@ -190,16 +215,22 @@ int main(int argc, char* argv[]) {
         break;
     }
 
-    // Before Qt starts: a private runtime folder for the channel (and for Qt, which would
-    // otherwise warn that XDG_RUNTIME_DIR is not set).
-    QString runtimeDir = QString::fromStdString(hvx::EnsurePrivateRuntimeDir());
-    if (runtimeDir.isEmpty())
-        runtimeDir = QDir::tempPath();
     // Every file the monitor writes (Halvex5.ini, the servers' configuration) is replaced
     // under a lock, flushed to the disk and with its permissions from the first byte.
-    static hvx::PosixFileReplacer fileReplacer;
+    static hvx::PosixFileReplacer fileReplacer(hvx::PosixFileReplacer::kInteractiveLockWaitMs);
     hvx::SetFileReplacer(&fileReplacer);
+    if (commandLine.mode == hvx::MonitorRunMode::MysqlPassword)
+        return RunMysqlPassword();
 
+    // Before Qt starts: a private runtime folder for the channel (and for Qt, which would
+    // otherwise warn that XDG_RUNTIME_DIR is not set).
+    // Without one, another user could hold the channel's name: refused, with the reason.
+    std::string runtimeError;
+    const QString runtimeDir = QString::fromStdString(hvx::EnsurePrivateRuntimeDir(&runtimeError));
+    if (runtimeDir.isEmpty()) {
+        std::fprintf(stderr, "Halvex5: %s\n", runtimeError.c_str());
+        return hvx::kExitNotReached;
+    }
     if (commandLine.IsClient())
         return RunClient(commandLine, runtimeDir, argc, argv);
     if (commandLine.mode == hvx::MonitorRunMode::Update)

@@ -15,7 +15,7 @@ struct ModeOption {
     bool needsServers;
 };
 
-constexpr std::array<ModeOption, 9> kModeOptions{{
+constexpr std::array<ModeOption, 10> kModeOptions{{
     {"--headless", MonitorRunMode::Headless, false},
     {"--status", MonitorRunMode::Status, false},
     {"--start", MonitorRunMode::Start, true},
@@ -25,6 +25,7 @@ constexpr std::array<ModeOption, 9> kModeOptions{{
     {"--help", MonitorRunMode::Help, false},
     {"-h", MonitorRunMode::Help, false},
     {"--version", MonitorRunMode::Version, false},
+    {"--mysql-password", MonitorRunMode::MysqlPassword, false},
 }};
 
 // The toolkit's own options (Qt's, and those a session manager adds when it restores a
@@ -180,6 +181,9 @@ std::string MonitorUsageText(std::string_view program) {
            "  --update --yes              the same, and when a new release exists, end the\n"
            "                              monitor and run the updater, as a click on the\n"
            "                              update notice does\n"
+           "  --mysql-password            give MariaDB's root account a new password,\n"
+           "                              read from standard input (one line): the\n"
+           "                              running server takes it first, then it is stored\n"
            "  -h, --help                  show this help and exit\n"
            "  --version                   show the version and exit\n"
            "\n"

@@ -18,6 +18,8 @@ enum class MonitorRunMode {
     Help,     // -h, --help
     Version,  // --version
     Invalid,  // a bad command line: `error` says why
+    // --mysql-password: a new MariaDB root password, read from standard input
+    MysqlPassword,
 };
 
 // The servers a --start, --stop or --restart names.

@@ -67,19 +67,6 @@ bool IsPortNumber(std::string_view text) {
     return value >= 1 && value <= 65535;
 }
 
-// Quotes a text for /bin/sh: inside single quotes only the quote itself needs care.
-std::string ShellQuote(std::string_view text) {
-    std::string out = "'";
-    for (const char c : text) {
-        if (c == '\'')
-            out += "'\\''";
-        else
-            out += c;
-    }
-    out += "'";
-    return out;
-}
-
 std::string ServerLabel(MonitorServer server) {
     return server == MonitorServer::Apache ? "Apache" : "MySQL";
 }
@@ -176,7 +163,6 @@ struct CMonitorController::Impl : HalvexnetView, DnipView, VersionCheckView {
     // The end leaves console servers running for the monitor that follows (a language
     // change starts the monitor again, which takes them over).
     bool keepServersRunning = false;
-    unsigned consoleCount = 0;
     StateObserver observer;
 
     // --- views of the Internet clients ------------------------------------------------
@@ -875,10 +861,9 @@ struct CMonitorController::Impl : HalvexnetView, DnipView, VersionCheckView {
         return {};
     }
 
-    // The MySQL console: the install's client in a terminal. The root password goes to
-    // the client through its environment (MYSQL_PWD), set by a small script that only the
-    // user can read and that removes itself before it runs the client, so it never stands
-    // on a command line where other users could read it.
+    // The MySQL console: the install's client in a terminal. The root password reaches the
+    // client through the environment of the terminal and what it runs (MYSQL_PWD), which
+    // only this user can read: never on a command line, never in a file.
     void OpenMysqlConsole() {
         m_strMysqlRootPass = ReadProfileString(ini::kSectionMysql, ini::kMysqlRootPass,
                                                ini::kDefaultPassword, m_szIniPath, kPasswordBuffer);
@@ -888,50 +873,15 @@ struct CMonitorController::Impl : HalvexnetView, DnipView, VersionCheckView {
                 FormatPath(fmt::kMysqlBinDir, m_szInstallDir) + "mysql");
             return;
         }
-        const std::string script = FormatPath(fmt::kMysqlBinDir, m_szInstallDir) + "console-" +
-                                   std::to_string(++consoleCount) + ".sh";
-        std::string text = "#!/bin/sh\n"
-                           "# The MySQL console of the monitor; it removes itself at once.\n"
-                           "rm -f -- \"$0\"\n";
-        if (!m_strMysqlRootPass.empty())
-            text += "MYSQL_PWD=" + ShellQuote(m_strMysqlRootPass) + "\nexport MYSQL_PWD\n";
-        text += "exec " + ShellQuote(client) + " -uroot" +
-                (m_strMysqlRootPass.empty() ? " -p" : "") + "\n";
-        if (!WritePrivateScript(script, text)) {
-            Say(MonitorText::ConsoleFileFailed, MessageIcon::Exclamation, script);
+        std::vector<std::string> environment;
+        std::string command = "\"" + client + "\" -uroot";
+        if (m_strMysqlRootPass.empty())
+            command += " -p";
+        else
+            environment.push_back("MYSQL_PWD=" + m_strMysqlRootPass);
+        if (parts.shell.RunInTerminal(command, environment) > 32)
             return;
-        }
-        const unsigned result = parts.shell.RunInTerminal("\"" + script + "\"");
-        if (result > 32)
-            return;
-        std::error_code ec;
-        std::filesystem::remove(script, ec);
         Say(MonitorText::TerminalMissing, MessageIcon::Exclamation, client);
-    }
-
-    // Creates `path` empty, makes it the user's alone, and only then writes the text.
-    static bool WritePrivateScript(const std::string& path, const std::string& text) {
-        namespace fs = std::filesystem;
-        std::error_code ec;
-        fs::remove(path, ec);
-        {
-            std::ofstream create(path, std::ios::binary | std::ios::trunc);
-            if (!create)
-                return false;
-        }
-        fs::permissions(path, fs::perms::owner_all, fs::perm_options::replace, ec);
-        if (ec) {
-            fs::remove(path, ec);
-            return false;
-        }
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.close();
-        if (!out) {
-            fs::remove(path, ec);
-            return false;
-        }
-        return true;
     }
 
     void OpenServiceView() {

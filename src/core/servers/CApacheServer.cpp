@@ -11,6 +11,7 @@ namespace hvx {
 
 CApacheServer::CApacheServer(ServerContext& context, std::string_view installDir)
     : CServerControl(context, kServiceName) {
+    m_szInstallDir = std::string(installDir);
     m_szBaseDir = FormatPath(fmt::kApacheDir, installDir);
     SetConfigFile(FormatPath(fmt::kApacheConfOnApacheDir, m_szBaseDir));
     m_nPort = 80;
@@ -102,15 +103,25 @@ int CApacheServer::FindOwnServerProcess() {
     if (!m_context.processes.ListProcesses(list))
         return 0;
     for (const auto& entry : list) {
-        if (IsApacheStarter(entry, m_szBaseDir))
+        if (IsApacheStarter(entry, m_szBaseDir) && IsTrustedProcess(entry, list))
             return entry.processId;
     }
     const int main = ReadApachePidFile(m_szConfigPath, m_szBaseDir);
     for (const auto& entry : list) {
-        if (entry.processId == main && IsApacheProcess(entry, m_szBaseDir))
+        if (entry.processId == main && IsApacheProcess(entry, m_szBaseDir) &&
+            IsTrustedProcess(entry, list))
             return main;
     }
     return 0;
+}
+
+std::vector<std::string> CApacheServer::OwnPrograms() const {
+    return {m_szBaseDir + "Apache", m_szBaseDir + "Apache.exe"};
+}
+
+// Started by root, Apache's workers run as "www-data": only leftovers of ours to end.
+std::vector<std::string> CApacheServer::ServiceAccounts() const {
+    return {"www-data", kInstallOwnerAccount};
 }
 
 // Called when no running Apache of this install was found but its port is held: any
@@ -123,7 +134,8 @@ bool CApacheServer::EndLeftoverProcesses() {
         return false;
     bool ended = false;
     for (const auto& entry : list) {
-        if (IsApacheProcess(entry, m_szBaseDir) && !IsApacheStarter(entry, m_szBaseDir))
+        if (IsApacheProcess(entry, m_szBaseDir) && !IsApacheStarter(entry, m_szBaseDir) &&
+            IsTrustedProcess(entry, list))
             ended = m_context.processes.EndProcess(entry.processId, true) || ended;
     }
     return ended;

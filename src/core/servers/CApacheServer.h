@@ -19,6 +19,8 @@ public:
     unsigned StopConsole() override;
     int ReadConfig() override;
     int FindOwnServerProcess() override;
+    std::vector<std::string> OwnPrograms() const override;
+    std::vector<std::string> ServiceAccounts() const override;
 
     const std::string& GetBaseDir() const { return m_szBaseDir; }
 

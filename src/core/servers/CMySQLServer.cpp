@@ -14,6 +14,7 @@ namespace hvx {
 
 CMySQLServer::CMySQLServer(ServerContext& context, std::string_view installDir)
     : CServerControl(context, kServiceName) {
+    m_szInstallDir = std::string(installDir);
     static constexpr const char* kCandidates[] = {"mysqld-nt.exe", "mysqld.exe"};
     m_szBaseDir = FormatPath(fmt::kMysqlBinDir, installDir);
     for (std::size_t i = m_context.ntPlatform ? 0 : 1; i < std::size(kCandidates); ++i) {
@@ -173,10 +174,25 @@ int CMySQLServer::FindOwnServerProcess() {
     if (!m_context.processes.ListProcesses(list))
         return 0;
     for (const auto& entry : list) {
-        if (IsMysqlServerProcess(entry, m_szDefaultsFile, m_szBaseDir))
+        if (IsMysqlServerProcess(entry, m_szDefaultsFile, m_szBaseDir) &&
+            IsTrustedProcess(entry, list))
             return entry.processId;
     }
     return 0;
+}
+
+std::vector<std::string> CMySQLServer::OwnPrograms() const {
+    std::vector<std::string> programs;
+    for (const char* name : {"mysqld-nt", "mysqld", "mysqld-max-nt"}) {
+        programs.push_back(m_szBaseDir + name);
+        programs.push_back(m_szBaseDir + name + ".exe");
+    }
+    return programs;
+}
+
+// Started by root, MariaDB runs as Debian's "mysql" account.
+std::vector<std::string> CMySQLServer::ServiceAccounts() const {
+    return {"mysql", kInstallOwnerAccount};
 }
 
 unsigned CMySQLServer::Restart() {

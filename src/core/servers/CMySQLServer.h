@@ -31,6 +31,8 @@ public:
     // Why the server that ended right after its start did not start: the cause its error
     // log (my.cnf's log-error, or the stand-in's mysqld-start.log) gained since the launch.
     std::string StartFailureReason() override;
+    std::vector<std::string> OwnPrograms() const override;
+    std::vector<std::string> ServiceAccounts() const override;
 
     void SetOptions(std::string_view options) { m_szOptions = CutText(options, 255); }
     void SetRootPassword(std::string_view password) { m_szRootPass = CutText(password, 255); }

@@ -1,6 +1,7 @@
 #include "core/servers/CServerControl.h"
 
 #include "core/lang/LoadLangString.h"
+#include "core/servers/OwnServerProcesses.h"
 #include "core/system/RegisteredMessages.h"
 #include "core/system/WindowsCodes.h"
 
@@ -58,7 +59,7 @@ unsigned CServerControl::Start() {
     }
     SystemHandlesUse use(m_context.handles);
     int pid = 0;
-    if (m_context.handles.FindProcessByName(m_szName, &pid, nullptr)) {
+    if (m_context.handles.FindProcessByName(m_szName, &pid, nullptr) && IsTrustedPid(pid)) {
         m_procInfo = {};
         m_procInfo.processId = pid;
         return 0;
@@ -193,6 +194,28 @@ void CServerControl::PollStatus() {
     } else {
         CheckStopProgram();
     }
+}
+
+bool CServerControl::IsTrustedProcess(const ProcessEntry& entry,
+                                      const std::vector<ProcessEntry>& list) {
+    ProcessTrust trust = m_context.processes.ServerTrust();
+    if (trust.userId == 0 && !m_szInstallDir.empty()) {
+        const int owner = m_context.processes.PathOwnerId(m_szInstallDir);
+        if (owner > 0)
+            trust.serviceAccounts.push_back({kInstallOwnerAccount, owner});
+    }
+    return IsTrustedServerProcess(entry, list, trust, OwnPrograms(), ServiceAccounts());
+}
+
+bool CServerControl::IsTrustedPid(int processId) {
+    std::vector<ProcessEntry> list;
+    if (!m_context.processes.ListProcesses(list))
+        return false;
+    for (const auto& entry : list) {
+        if (entry.processId == processId)
+            return IsTrustedProcess(entry, list);
+    }
+    return false;
 }
 
 std::string CServerControl::LastOutputLine(const std::string& output) {

@@ -10,6 +10,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace hvx {
 
@@ -83,6 +84,15 @@ public:
     // poll take it over, so a second server is never started on the same data or port.
     virtual int FindOwnServerProcess() { return 0; }
 
+    // The program files of this install that run as this server (stand-ins included); a
+    // process is taken over only when it runs one of these or a system server program.
+    virtual std::vector<std::string> OwnPrograms() const { return {}; }
+    // The accounts root starts this server (or its workers) to run as.
+    virtual std::vector<std::string> ServiceAccounts() const { return {}; }
+    // The account name that stands for the owner of the install directory: started by
+    // root, both servers run as that user when it is not root.
+    static constexpr const char* kInstallOwnerAccount = "(install directory owner)";
+
     // The poller: one pass over the table. Runs every 700 ms once StartStatusTimer has
     // put it on a timer host.
     static void StatusTimerProc();
@@ -105,6 +115,12 @@ protected:
     // Ends what is left of a crashed server of this install directory (processes that
     // still hold its port with nobody to stop them); true when any was ended.
     virtual bool EndLeftoverProcesses() { return false; }
+
+    // True when `entry` (of `list`) may be taken for this server: its user and its program
+    // file are trusted (IsTrustedServerProcess), not just its command line.
+    bool IsTrustedProcess(const ProcessEntry& entry, const std::vector<ProcessEntry>& list);
+    // The install directory this server belongs to (its owner is a service account).
+    std::string m_szInstallDir;
 
     // The last line a program printed (without line end); empty when it printed nothing.
     static std::string LastOutputLine(const std::string& output);
@@ -135,6 +151,7 @@ protected:
 
 private:
     void CheckStopProgram();
+    bool IsTrustedPid(int processId);
     bool WaitForPortToFree();
 
     static std::array<CServerControl*, kTableSlots>& Table();

@@ -107,6 +107,39 @@ bool IsMysqlServerProcess(const ProcessEntry& entry, const std::string& defaults
     return args[0].find('/') != std::string::npos && SameLocation(Folder(args[0]), binDir);
 }
 
+bool IsTrustedServerProcess(const ProcessEntry& entry, const std::vector<ProcessEntry>& list,
+                            const ProcessTrust& trust, const std::vector<std::string>& ownPrograms,
+                            const std::vector<std::string>& accounts) {
+    if (trust.userId < 0 || entry.ownerId < 0 || entry.exePath.empty())
+        return false;
+    bool owner = entry.ownerId == trust.userId;
+    if (!owner && trust.userId == 0) {
+        bool service = false;
+        for (const auto& account : trust.serviceAccounts) {
+            for (const auto& name : accounts)
+                service = service || (account.userId > 0 && account.name == name &&
+                                      entry.ownerId == account.userId);
+        }
+        if (service) {
+            for (const auto& parent : list) {
+                if (parent.processId == entry.parentId && entry.parentId > 0) {
+                    owner = parent.ownerId == 0;
+                    break;
+                }
+            }
+        }
+    }
+    if (!owner)
+        return false;
+    for (const auto* programs : {&trust.serverPrograms, &ownPrograms}) {
+        for (const auto& program : *programs) {
+            if (SameLocation(entry.exePath, program))
+                return true;
+        }
+    }
+    return false;
+}
+
 int ReadApachePidFile(const std::string& confPath, const std::string& apacheDir) {
     std::string pidFile;
     {

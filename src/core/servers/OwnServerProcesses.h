@@ -30,6 +30,15 @@ bool IsApacheProcess(const ProcessEntry& entry, const std::string& apacheDir);
 bool IsMysqlServerProcess(const ProcessEntry& entry, const std::string& defaultsFile,
                           const std::string& binDir);
 
+// A process that may be taken for a server of ours: it runs as this user (or, when this
+// user is root, as one of `accounts`, the accounts root starts this server to run as, with
+// a process of root's as its parent), and its program file is a real server program: one
+// of `trust.serverPrograms`, or of `ownPrograms` (the install's own server programs). A
+// look-alike of another user, or a command line dressed up as ours, is none.
+bool IsTrustedServerProcess(const ProcessEntry& entry, const std::vector<ProcessEntry>& list,
+                            const ProcessTrust& trust, const std::vector<std::string>& ownPrograms,
+                            const std::vector<std::string>& accounts = {});
+
 // The process id in Apache's pid file, as the PidFile line of `confPath` names it (a
 // relative name is on `apacheDir`; the default is logs/httpd.pid); 0 when none is read.
 int ReadApachePidFile(const std::string& confPath, const std::string& apacheDir);

@@ -46,13 +46,32 @@ SettingsReport MySqlSettingsModel::Load() {
 
 SettingsReport MySqlSettingsModel::Save() {
     SettingsReport report;
+    // A new root password goes to the running server first and is stored only once the
+    // server has it: stored alone, every later stop would be refused.
+    std::string rootPass = m_current.rootPass;
+    bool applied = false;
+    if (rootPass != m_loaded.rootPass) {
+        std::string error = "no way to reach the server is set";
+        applied = m_applier && m_applier(m_loaded.rootPass, rootPass, error);
+        if (!applied) {
+            report.problems.push_back("MySQL root password: not changed: " + error);
+            rootPass = m_loaded.rootPass;
+        }
+    }
     const std::vector<ProfileEdit> edits{
-        {ini::kSectionMysql, ini::kMysqlRootPass, m_loaded.rootPass, m_current.rootPass,
-         std::nullopt, false},
+        {ini::kSectionMysql, ini::kMysqlRootPass, m_loaded.rootPass, rootPass, std::nullopt, false},
         {ini::kSectionMysql, ini::kMysqlOptionStr, m_loaded.options, m_current.options,
          std::nullopt, false}};
-    if (const FileError e = SaveProfileEdits(m_iniPath, edits, true); e != FileError::None)
+    if (const FileError e = SaveProfileEdits(m_iniPath, edits, true); e != FileError::None) {
         report.problems.push_back(FileProblem(m_iniPath, e));
+        // Not stored: the server goes back to the stored password, which the stops use.
+        std::string error;
+        if (applied && !m_applier(rootPass, m_loaded.rootPass, error))
+            report.problems.push_back(
+                "MySQL root password: the server has the new one, which could not be stored, "
+                "and could not be given the old one back: " +
+                error);
+    }
 
     if (!MyCnfEditable())
         return report;

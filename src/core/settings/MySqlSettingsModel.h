@@ -3,6 +3,7 @@
 #include "core/settings/SettingsFile.h"
 #include "core/settings/SettingsPageModel.h"
 
+#include <functional>
 #include <string>
 
 namespace hvx {
@@ -23,6 +24,13 @@ public:
 
     explicit MySqlSettingsModel(std::string installDir);
 
+    // Gives the running server a new root password (current, wanted); false with the
+    // reason in `error`. Set by the program (ApplyMysqlRootPassword); without one, a new
+    // password is refused rather than stored where the server does not have it.
+    using PasswordApplier = std::function<bool(const std::string& current,
+                                               const std::string& wanted, std::string& error)>;
+    void SetPasswordApplier(PasswordApplier applier) { m_applier = std::move(applier); }
+
     SettingsReport Load() override;
     SettingsReport Save() override;
 
@@ -36,6 +44,7 @@ public:
     static std::string BoxText(const std::string& bytes);
 
 private:
+    PasswordApplier m_applier;
     std::string m_iniPath;
     std::string m_myCnfPath;
     Values m_current;

@@ -20,6 +20,9 @@ struct LaunchOptions {
     // "NAME=value" entries added to (or replacing in) the inherited environment. Secrets
     // for a program go here, never on its command line, which every user can read.
     std::vector<std::string> environment{};
+    // Hidden only: what the process reads on its standard input (instead of nothing). Like
+    // the environment, a place for what must not stand on a command line.
+    std::string input{};
 };
 
 // How a process of ours ended.
@@ -58,6 +61,14 @@ public:
     virtual std::optional<ChildExit> TakeChildExit(int processId) {
         (void)processId;
         return std::nullopt;
+    }
+
+    // Whose processes, running which programs, may be taken for servers of ours.
+    virtual ProcessTrust ServerTrust() { return {}; }
+    // The user id that owns `path`; -1 when it cannot be told.
+    virtual int PathOwnerId(const std::string& path) {
+        (void)path;
+        return -1;
     }
 
     // Asks a process to end (force: at once, it cannot refuse); false when it cannot be

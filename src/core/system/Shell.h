@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace hvx {
 
@@ -24,6 +25,14 @@ public:
     // window, for programs that talk to the user there (the MySQL console). Above 32 on
     // success, else an error code (2 when the program or no terminal is found).
     virtual unsigned RunInTerminal(const std::string& commandLine) = 0;
+    // RunInTerminal with "NAME=value" entries added to the environment of the terminal and
+    // of what it runs: how a secret (the console's password) reaches a program without
+    // standing on a command line or in a file. A shell that cannot pass an environment
+    // runs nothing when one is given (50, not supported).
+    virtual unsigned RunInTerminal(const std::string& commandLine,
+                                   const std::vector<std::string>& environment) {
+        return environment.empty() ? RunInTerminal(commandLine) : 50u;
+    }
 };
 
 } // namespace hvx

@@ -127,6 +127,45 @@ bool LockWithin(int fd, int waitMs) {
     }
 }
 
+// Opens (creating it when missing) the folder's lock file: a regular file, no link, owned by
+// this user or by the folder's owner, open to no one else. One of ours found open to others
+// is closed again; any other is refused with the reason in `error`.
+bool OpenLockFile(int dirFd, const std::string& folder, Fd& lockFd, std::string& error) {
+    const std::string where = folder + "/" + PosixFileReplacer::kLockFileName;
+    lockFd.Adopt(::openat(dirFd, PosixFileReplacer::kLockFileName,
+                          O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
+    if (!lockFd.Valid()) {
+        error = "the lock file " + where + " cannot be opened: " + Reason(errno);
+        return false;
+    }
+    struct stat st {};
+    struct stat dir {};
+    if (::fstat(lockFd.Get(), &st) != 0 || ::fstat(dirFd, &dir) != 0) {
+        error = "the lock file " + where + " cannot be read: " + Reason(errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = "the lock file " + where + " is not a regular file";
+        return false;
+    }
+    const uid_t me = ::geteuid();
+    if (st.st_uid != me && st.st_uid != dir.st_uid) {
+        error = "the lock file " + where + " belongs to another user (uid " +
+                std::to_string(st.st_uid) + ")";
+        return false;
+    }
+    // Root writing in another user's folder leaves the lock file to that user, who will
+    // write there again without root.
+    if (me == 0 && st.st_uid == 0 && dir.st_uid != 0 && st.st_nlink == 1)
+        (void)::fchown(lockFd.Get(), dir.st_uid, static_cast<gid_t>(-1));
+    if ((st.st_mode & 077) != 0 && ::fchmod(lockFd.Get(), 0600) != 0) {
+        error = "the lock file " + where +
+                " is open to other users and cannot be closed: " + Reason(errno);
+        return false;
+    }
+    return true;
+}
+
 // Removes what earlier, killed writes of `fileName` left in the folder. Only called under
 // the lock, so no live writer's temporary file can be among them.
 void RemoveLeftovers(int dirFd, const std::string& fileName) {
@@ -174,14 +213,20 @@ bool PosixFileReplacer::Update(const std::string& path, const Change& change,
     }
     const std::string folder = ParentDir(target);
 
-    // The lock sits on the folder, which stays the same object while files in it are
-    // replaced, and exists before the file does.
     Fd dirFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dirFd.Valid()) {
         error = folder + ": " + Reason(errno);
         return false;
     }
-    if (!LockWithin(dirFd.Get(), m_lockWaitMs)) {
+    // The lock sits on a file of the folder that only its owner can open: a lock on the
+    // folder itself could be taken by any user who may open the folder, and every write
+    // would then wait for that user.
+    Fd lockFd;
+    if (!OpenLockFile(dirFd.Get(), folder, lockFd, error)) {
+        error = path + ": " + error + "; it was not changed";
+        return false;
+    }
+    if (!LockWithin(lockFd.Get(), m_lockWaitMs)) {
         error = errno == EWOULDBLOCK
                     ? path + ": another program kept the file locked for more than " +
                           (m_lockWaitMs % 1000 == 0 ? std::to_string(m_lockWaitMs / 1000) + " s"

@@ -5,9 +5,12 @@
 namespace hvx {
 
 // The FileReplacer of the program, on POSIX file calls:
-//  - each update holds an exclusive advisory lock (flock) on the target's folder, so
-//    concurrent read-modify-writes of the same file, from any process, run one after the
-//    other; a lock not had within the wait limit fails the update;
+//  - each update holds an exclusive advisory lock (flock) on the lock file of the target's
+//    folder (kLockFileName, mode 0600, never a link, owned by this user or the folder's
+//    owner), so concurrent read-modify-writes of the same file, from any process of the
+//    owner, run one after the other, and no other user can take the lock; a lock not had
+//    within the wait limit fails the update
+//    with that reason;
 //  - under that lock, temporary files that earlier writes of the same file left behind when
 //    they were killed are removed;
 //  - a symbolic link is followed: its target is replaced and the link stays;
@@ -19,6 +22,10 @@ namespace hvx {
 class PosixFileReplacer : public FileReplacer {
 public:
     static constexpr int kDefaultLockWaitMs = 10000;
+    // For a program that writes from its user interface's thread: a longer wait would
+    // freeze the interface.
+    static constexpr int kInteractiveLockWaitMs = 100;
+    static constexpr const char* kLockFileName = ".halvex5-write.lock";
 
     explicit PosixFileReplacer(int lockWaitMs = kDefaultLockWaitMs);
 

@@ -4,14 +4,17 @@
 #include "core/system/CommandLine.h"
 #include "core/system/WindowsCodes.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <pwd.h>
 #include <spawn.h>
 #include <sstream>
 #include <sys/mman.h>
@@ -259,9 +262,37 @@ unsigned PosixProcesses::SpawnArgv(const std::vector<std::string>& givenArgv,
         outputFd = memfd_create("halvex-child-output", MFD_CLOEXEC);
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attr;
+    // Input goes through an anonymous file of ours: nothing on the disk, no pipe to fill.
+    int inputFd = -1;
+    if (options.hidden && !options.input.empty()) {
+        inputFd = memfd_create("halvex-child-input", MFD_CLOEXEC);
+        std::size_t done = 0;
+        while (inputFd >= 0 && done < options.input.size()) {
+            const ssize_t n =
+                write(inputFd, options.input.data() + done, options.input.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                close(inputFd);
+                inputFd = -1;
+                break;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        if (inputFd < 0 || lseek(inputFd, 0, SEEK_SET) != 0) {
+            if (inputFd >= 0)
+                close(inputFd);
+            if (outputFd >= 0)
+                close(outputFd);
+            return win::kErrorGenFailure;
+        }
+    }
     posix_spawn_file_actions_init(&actions);
     posix_spawnattr_init(&attr);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (inputFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, inputFd, 0);
+    else
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     if (!options.outputPath.empty()) {
         posix_spawn_file_actions_addopen(&actions, 1, options.outputPath.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -303,6 +334,8 @@ unsigned PosixProcesses::SpawnArgv(const std::vector<std::string>& givenArgv,
                        : posix_spawn(&pid, args[0], &actions, &attr, args.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
+    if (inputFd >= 0)
+        close(inputFd);
     if (rc != 0 && outputFd >= 0)
         close(outputFd);
     if (rc != 0) {
@@ -457,17 +490,71 @@ bool PosixProcesses::ListProcesses(std::vector<ProcessEntry>& out) {
             if (t.size() > deleted.size() && t.ends_with(deleted))
                 t.resize(t.size() - deleted.size());
             entry.exeName = t.substr(t.rfind('/') + 1);
+            entry.exePath = t;
         } else if (!entry.arguments.empty() && !entry.arguments[0].empty()) {
             entry.exeName = entry.arguments[0].substr(entry.arguments[0].rfind('/') + 1);
         } else {
             std::ifstream comm(base + "/comm");
             std::getline(comm, entry.exeName);
         }
+        {
+            std::ifstream status(base + "/status");
+            std::string line;
+            while (std::getline(status, line)) {
+                if (line.rfind("Uid:", 0) == 0) {
+                    std::istringstream ids(line.substr(4));
+                    long uid = -1;
+                    if (ids >> uid && uid >= 0 && uid <= 0x7fffffff)
+                        entry.ownerId = static_cast<int>(uid);
+                    break;
+                }
+            }
+        }
         if (!entry.exeName.empty())
             out.push_back(std::move(entry));
     }
     closedir(dir);
     return true;
+}
+
+int PosixProcesses::PathOwnerId(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return -1;
+    return static_cast<int>(st.st_uid);
+}
+
+ProcessTrust PosixProcesses::ServerTrust() {
+    ProcessTrust trust;
+    trust.userId = static_cast<int>(::getuid());
+    if (trust.userId == 0) {
+        // Servers root starts switch to these accounts (MariaDB to "mysql", Apache's
+        // workers to "www-data"); no other account's processes are taken for ours.
+        for (const char* name : {"mysql", "www-data"}) {
+            if (const passwd* pw = ::getpwnam(name); pw && pw->pw_uid != 0)
+                trust.serviceAccounts.push_back({name, static_cast<int>(pw->pw_uid)});
+        }
+    }
+    // The server programs the stand-ins run: found where they look for them.
+    const char* current = std::getenv("PATH");
+    std::string path = current ? current : "/usr/local/bin:/usr/bin:/bin";
+    path += ":/usr/sbin:/sbin";
+    std::stringstream dirs(path);
+    std::string dir;
+    while (std::getline(dirs, dir, ':')) {
+        if (dir.empty() || dir[0] != '/')
+            continue;
+        for (const char* name : {"apache2", "httpd", "mariadbd", "mysqld"}) {
+            char real[PATH_MAX];
+            const std::string file = dir + "/" + name;
+            struct stat st {};
+            if (::realpath(file.c_str(), real) && ::stat(real, &st) == 0 && S_ISREG(st.st_mode) &&
+                std::find(trust.serverPrograms.begin(), trust.serverPrograms.end(), real) ==
+                    trust.serverPrograms.end())
+                trust.serverPrograms.emplace_back(real);
+        }
+    }
+    return trust;
 }
 
 PosixProcesses::~PosixProcesses() {

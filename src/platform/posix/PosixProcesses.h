@@ -27,6 +27,8 @@ public:
     void Sleep(unsigned ms) override;
     std::optional<ChildExit> TakeChildExit(int processId) override;
     bool EndProcess(int processId, bool force) override;
+    ProcessTrust ServerTrust() override;
+    int PathOwnerId(const std::string& path) override;
 
     // Starts argv[0] (a path, or a name looked up in PATH); 0 and the pid, or an error code.
     unsigned SpawnArgv(const std::vector<std::string>& argv, const LaunchOptions& options,

@@ -54,6 +54,11 @@ unsigned PosixShell::OpenDocumentChecked(const std::string& path) {
 }
 
 unsigned PosixShell::RunInTerminal(const std::string& commandLine) {
+    return RunInTerminal(commandLine, {});
+}
+
+unsigned PosixShell::RunInTerminal(const std::string& commandLine,
+                                   const std::vector<std::string>& environment) {
     const PosixProcesses::Resolved resolved = PosixProcesses::Resolve(commandLine);
     if (resolved.error != 0)
         return resolved.error;
@@ -78,6 +83,7 @@ unsigned PosixShell::RunInTerminal(const std::string& commandLine) {
         argv.insert(argv.end(), resolved.argv.begin(), resolved.argv.end());
         LaunchOptions options;
         options.hidden = true;
+        options.environment = environment;
         const unsigned err = m_processes.SpawnArgv(argv, options, nullptr);
         return err == 0 ? win::kWinExecOk : err;
     }

@@ -16,6 +16,8 @@ public:
     void OpenDocument(const std::string& path) override;
     unsigned OpenDocumentChecked(const std::string& path) override;
     unsigned RunInTerminal(const std::string& commandLine) override;
+    unsigned RunInTerminal(const std::string& commandLine,
+                           const std::vector<std::string>& environment) override;
 
 private:
     PosixProcesses& m_processes;

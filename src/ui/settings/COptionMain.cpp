@@ -1,6 +1,7 @@
 #include "ui/settings/COptionMain.h"
 
 #include "core/lang/LanguageStartup.h"
+#include "core/servers/MysqlRootPassword.h"
 #include "core/settings/SettingsDeps.h"
 #include "core/settings/SettingsSheetModel.h"
 #include "ui/app/QtMessageSink.h"
@@ -94,6 +95,10 @@ void RunSettingsSheet(QWidget* parent, SettingsDeps& deps, int startPage) {
     const LangModule& texts = ResourceModule();
     const std::string caption = StringText(texts, 104).toStdString();
     SettingsSheetModel model(deps.installDir, deps.autostart, caption);
+    model.MySql().SetPasswordApplier(
+        [&deps](const std::string& current, const std::string& wanted, std::string& error) {
+            return ApplyMysqlRootPassword(deps.processes, deps.installDir, current, wanted, error);
+        });
     const SettingsReport loaded = model.Load();
     bool quit = false;
     {

@@ -446,7 +446,8 @@ TEST_F(MonitorEndToEnd, CommandLineStartsAgainstTheWindowWithThePortHeld) {
     std::this_thread::sleep_for(500ms); // the balloon and the first refresh
     const std::vector<std::string> before = ShownTopLevels();
 
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    // Close-on-exec: a program started meanwhile must not hold the port too.
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<uint16_t>(m_install.ApachePort()));

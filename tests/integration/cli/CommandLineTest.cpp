@@ -4,7 +4,9 @@
 #include "core/headless/MonitorChannelName.h"
 
 #include "ChildProcess.h"
+#include "FakeMysqlServer.h"
 #include "FakeServer.h"
+#include "SkipReason.h"
 #include "TempDir.h"
 #include "TempInstallDir.h"
 #include "WaitFor.h"
@@ -31,10 +33,28 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using test::AsNobodyNamed;
 using test::ChildProcess;
+using test::kCleartextMysqlServer;
+using test::kSkipNotRoot;
 using test::TempDir;
 using test::TempInstallDir;
 using test::WaitFor;
+
+// Something holds 127.0.0.1:port (binding it fails): asked without connecting.
+bool PortTaken(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Never in the way of a server binding the port at the same moment.
+    const int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool taken = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0;
+    ::close(fd);
+    return taken;
+}
 
 bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
@@ -270,6 +290,50 @@ TEST_F(CommandLine, StartStatusStopAgainstARunningHeadlessMonitor) {
     EXPECT_TRUE(Contains(log, "apache: Stopped")) << log;
 }
 
+// The root password changed in one place: "--mysql-password" reads it from standard
+// input, the running server takes it, then it is stored, and the monitor's stops use it.
+// Without a server nothing is stored. While the default is in use, the headless monitor
+// says so once at start.
+TEST_F(CommandLine, MysqlPasswordGoesToTheRunningServerFirstThenIsStored) {
+    StartHeadless();
+    std::string log = MonitorOutput();
+    const std::string notice = "root password is still the default one; change it with "
+                               "'Halvex5 --mysql-password'";
+    EXPECT_TRUE(Contains(log, notice)) << log;
+    EXPECT_EQ(log.find(notice), log.rfind(notice)) << "said once: " << log;
+
+    const std::string input = m_scratch.File("password.txt");
+    std::ofstream(input) << "N3w 'secret\\" << getpid() << "\n";
+    const std::string wanted = "N3w 'secret\\" + std::to_string(getpid());
+    auto change = [&] {
+        return RunToEnd(
+            {"/bin/sh", "-c", "exec \"$0\" --mysql-password < \"$1\"", Program(), input}, Env(),
+            m_scratch, 60s);
+    };
+    const std::string ini = m_inst.Path("Halvex5.ini");
+    // No server: refused with the reason, nothing stored.
+    const Outcome refused = change();
+    EXPECT_EQ(refused.code, 1) << refused.out << refused.err;
+    EXPECT_TRUE(Contains(refused.err, "MySQL is not running")) << refused.err;
+    EXPECT_TRUE(Contains(TempDir::Read(ini), "MYSQL_ROOT_PASS=tamborel\n"));
+
+    ASSERT_EQ(Cli({"--start", "mysql"}).code, 0) << MonitorOutput();
+    Outcome changed;
+    // Running, the server may need a moment before it takes connections.
+    for (int i = 0; i < 50; ++i) {
+        changed = change();
+        if (changed.code == 0 || !Contains(changed.err, "not running"))
+            break;
+        std::this_thread::sleep_for(200ms);
+    }
+    EXPECT_EQ(changed.code, 0) << changed.out << changed.err;
+    EXPECT_TRUE(Contains(TempDir::Read(ini), "MYSQL_ROOT_PASS=" + wanted + "\n"))
+        << TempDir::Read(ini);
+    const Outcome stop = Cli({"--stop", "mysql"});
+    EXPECT_EQ(stop.code, 0) << stop.out << stop.err << MonitorOutput();
+    EXPECT_EQ(stop.out, "mysql: Stopped\n");
+}
+
 TEST_F(CommandLine, RestartPassesThroughStoppedAndComesBack) {
     StartHeadless();
     ASSERT_EQ(Cli({"--start", "apache"}).code, 0);
@@ -385,7 +449,8 @@ TEST_F(CommandLine, ALockHeldByAProcessThatNeverAnswersIsTakenOver) {
 TEST_F(CommandLine, AStartRefusedForATakenPortSaysWhoHoldsIt) {
     StartHeadless();
     // This test holds Apache's port.
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    // Close-on-exec: a program started meanwhile must not hold the port too.
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<uint16_t>(m_inst.ApachePort()));
@@ -400,6 +465,55 @@ TEST_F(CommandLine, AStartRefusedForATakenPortSaysWhoHoldsIt) {
     EXPECT_TRUE(Contains(start.err, "apache: did not start: ")) << start.err;
     EXPECT_TRUE(Contains(start.err, "(pid " + std::to_string(::getpid()) + ")")) << start.err;
     EXPECT_TRUE(Contains(MonitorOutput(), "warning: ")) << MonitorOutput();
+}
+
+// Another user's look-alikes of this install's servers hold their ports when the monitor
+// starts: a program started as "<install>/Server/Apache/Apache -k start", and one as
+// "mariadbd --defaults-file=<my.cnf>" that asks for the password in clear text. The monitor
+// shows both Stopped, "--stop all" sends the fake server nothing, and a start names the
+// port's holder.
+TEST_F(CommandLine, AnotherUsersLookAlikesAreNotRunningAndStopAllSendsNoPassword) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << kSkipNotRoot << "running as another user needs root";
+    TempDir work("halvex-cli-lookalike");
+    ::chmod(work.Path().c_str(), 0777);
+    const std::string script = work.File("fake.py");
+    const std::string log = work.File("connections.log");
+    std::ofstream(script) << kCleartextMysqlServer;
+    std::ofstream(log) << "";
+    ::chmod(script.c_str(), 0644);
+    ::chmod(log.c_str(), 0666);
+    ChildProcess fakeApache(
+        AsNobodyNamed(m_inst.Path("Server/Apache/Apache"),
+                      {"-c",
+                       "import socket,time;s=socket.socket();"
+                       "s.setsockopt(socket.SOL_SOCKET,socket.SO_REUSEADDR,1);s.bind(('0.0.0.0'," +
+                           std::to_string(m_inst.ApachePort()) + "));s.listen(1);time.sleep(120)",
+                       "-k", "start"}),
+        {});
+    ChildProcess fakeMariadb(
+        AsNobodyNamed("mariadbd", {script, std::to_string(m_inst.MysqlPort()), log,
+                                   "--defaults-file=" + m_inst.Path("Server/MySQL/my.cnf")}),
+        {});
+    ASSERT_TRUE(WaitFor([&] { return PortTaken(m_inst.ApachePort()); }, 10s));
+    ASSERT_TRUE(WaitFor([&] { return PortTaken(m_inst.MysqlPort()); }, 10s));
+
+    StartHeadless();
+    const Outcome status = Cli({"--status"});
+    EXPECT_EQ(status.out, StatusText("Stopped", "Stopped")) << status.err << MonitorOutput();
+    // Started, neither is taken over: the ports are someone else's.
+    const Outcome start = Cli({"--start", "all"});
+    EXPECT_EQ(start.code, 1) << start.out << start.err;
+    EXPECT_EQ(start.out, "apache: Stopped\nmysql: Stopped\n") << start.err;
+    EXPECT_TRUE(
+        Contains(start.err, "in use by python3 (pid " + std::to_string(fakeApache.Pid()) + ")"))
+        << start.err;
+    const Outcome stop = Cli({"--stop", "all"});
+    EXPECT_EQ(stop.code, 0) << stop.err;
+    EXPECT_EQ(stop.out, "apache: Stopped\nmysql: Stopped\n");
+    EXPECT_FALSE(Contains(MonitorOutput(), "Running")) << MonitorOutput();
+    EXPECT_EQ(TempDir::Read(log), "") << "the fake server was sent something";
+    EXPECT_EQ(fakeMariadb.Wait(0ms), std::nullopt) << "the look-alike was ended";
 }
 
 TEST_F(CommandLine, TheWindowedMonitorAnswersTheSameAndStopsOnSigterm) {
@@ -654,7 +768,8 @@ TEST_F(CommandLine, StartFailuresOfTheCommandLineComeBackFromTheWindowedMonitor)
     ChildProcess window({Program()}, env, m_scratch.File("window.err"));
     ASSERT_TRUE(WaitFor([&] { return fs::exists(Socket()); }, 30s))
         << TempDir::Read(m_scratch.File("window.err"));
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    // Close-on-exec: a program started meanwhile must not hold the port too.
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<uint16_t>(m_inst.ApachePort()));
@@ -763,40 +878,94 @@ TEST(CommandLineAlone, HelpVersionUnknownOptionsAndNoMonitor) {
     }
 }
 
-// Without XDG_RUNTIME_DIR the program makes a private runtime folder and says nothing
-// about it.
+// Without XDG_RUNTIME_DIR the program makes a private runtime folder under the user's home
+// (where no other user can make it first) and says nothing about it; every call uses the
+// same one and nothing is left in the temporary folder. A folder in a wrong state is
+// refused with the reason, and nothing is put where a link points.
 TEST(CommandLineAlone, NoRuntimeFolderWarningWithoutXdgRuntimeDir) {
     TempDir tmp("halvex-cli-tmp");
+    TempDir home("halvex-cli-home");
     TempDir scratch("halvex-cli");
     const std::string bin = HALVEX_MONITOR_BIN;
     const std::string tmpdir = tmp.Path().substr(0, tmp.Path().size() - 1);
-    const std::vector<std::string> env = {"XDG_RUNTIME_DIR=", "TMPDIR=" + tmpdir};
-    const Outcome r = RunToEnd({bin, "--status"}, env, scratch, 30s);
-    EXPECT_EQ(r.code, 3);
-    EXPECT_FALSE(Contains(r.err, "XDG_RUNTIME_DIR")) << r.err;
+    const std::string homeDir = home.Path().substr(0, home.Path().size() - 1);
+    const std::vector<std::string> env = {"XDG_RUNTIME_DIR=", "XDG_STATE_HOME=", "TMPDIR=" + tmpdir,
+                                          "HOME=" + homeDir};
     struct stat session {};
     if (::lstat(("/run/user/" + std::to_string(::getuid())).c_str(), &session) == 0)
         GTEST_SKIP() << "the session's runtime folder exists and is used";
-    const std::string folder = tmpdir + "/halvex5-runtime-" + std::to_string(::getuid());
-    struct stat st {};
-    ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
-    EXPECT_TRUE(S_ISDIR(st.st_mode));
-    EXPECT_EQ(st.st_mode & 0777, 0700u);
-    EXPECT_EQ(st.st_uid, ::getuid());
+    for (int call = 0; call < 3; ++call) {
+        const Outcome r = RunToEnd({bin, "--status"}, env, scratch, 30s);
+        EXPECT_EQ(r.code, 3) << r.err;
+        EXPECT_FALSE(Contains(r.err, "XDG_RUNTIME_DIR")) << r.err;
+    }
+    EXPECT_TRUE(fs::is_empty(tmp.Path())) << "nothing is left in the temporary folder";
+    const std::string program = homeDir + "/.local/state/halvex5";
+    const std::string folder = program + "/runtime";
+    for (const std::string& f : {program, folder}) {
+        struct stat st {};
+        ASSERT_EQ(::lstat(f.c_str(), &st), 0) << f;
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        EXPECT_EQ(st.st_uid, ::getuid());
+    }
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(program))
+        ++entries;
+    EXPECT_EQ(entries, 1u) << "one folder for every call";
 
-    // A folder of ours left open to others is closed again; a link in its place is refused.
-    ::chmod(folder.c_str(), 0755);
-    EXPECT_EQ(RunToEnd({bin, "--status"}, env, scratch, 30s).code, 3);
-    ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    // XDG_STATE_HOME, when set, is the place.
+    TempDir state("halvex-cli-state");
+    std::vector<std::string> stateEnv = env;
+    stateEnv.push_back("XDG_STATE_HOME=" + state.Path().substr(0, state.Path().size() - 1));
+    EXPECT_EQ(RunToEnd({bin, "--status"}, stateEnv, scratch, 30s).code, 3);
+    EXPECT_TRUE(fs::is_directory(state.File("halvex5/runtime")));
 
-    fs::remove_all(folder);
+    // Wrong states: open to others, a link, another user's. Each is refused and left alone.
     TempDir elsewhere("halvex-cli-elsewhere");
-    fs::create_directory_symlink(elsewhere.Path(), folder);
-    const Outcome linked = RunToEnd({bin, "--status"}, env, scratch, 30s);
-    EXPECT_EQ(linked.code, 3);
-    EXPECT_TRUE(fs::is_empty(elsewhere.Path())) << "nothing is put where the link points";
-    fs::remove(folder);
+    struct Wrong {
+        const char* name;
+        std::function<void()> make;
+        const char* reason;
+    };
+    std::vector<Wrong> wrongs = {
+        {"open to others",
+         [&] {
+             fs::permissions(folder, fs::perms::others_read | fs::perms::others_exec,
+                             fs::perm_options::add);
+         },
+         "has mode 0705, not 0700"},
+        {"a link",
+         [&] {
+             fs::remove_all(folder);
+             fs::create_directory_symlink(elsewhere.Path(), folder);
+         },
+         "is not a folder but a link"},
+    };
+    if (::geteuid() == 0) {
+        wrongs.push_back({"another user's",
+                          [&] {
+                              fs::remove_all(folder);
+                              fs::create_directory(folder);
+                              fs::permissions(folder, fs::perms::owner_all,
+                                              fs::perm_options::replace);
+                              ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+                          },
+                          "belongs to another user (uid 65534)"});
+    }
+    for (const Wrong& w : wrongs) {
+        SCOPED_TRACE(w.name);
+        w.make();
+        const Outcome r = RunToEnd({bin, "--status"}, env, scratch, 30s);
+        EXPECT_EQ(r.code, 1) << r.err;
+        EXPECT_TRUE(Contains(r.err, "no private runtime folder")) << r.err;
+        EXPECT_TRUE(Contains(r.err, w.reason)) << r.err;
+        EXPECT_TRUE(fs::is_empty(elsewhere.Path())) << "nothing is put where a link points";
+        EXPECT_TRUE(fs::is_empty(tmp.Path()));
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
+    }
 }
 
 } // namespace

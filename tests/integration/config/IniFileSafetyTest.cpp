@@ -2,6 +2,7 @@
 // that run at once or are killed, another user trying to read, read-only files, symbolic
 // links, a lock held too long, and the flushes that make the replacement survive a power cut.
 #include "ChildProcess.h"
+#include "SkipReason.h"
 #include "TempDir.h"
 #include "core/common/TextFile.h"
 #include "core/config/ProfileStore.h"
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <regex>
@@ -254,12 +256,18 @@ TEST_F(IniFileSafetyTest, WriteOntoAFullDiskFailsAndKeepsTheOldFile) {
                "/Halvex5.ini\" K 1 2>&1; echo \"rc=$?\"; cat \"" + disk +
                "/Halvex5.ini\"; ls -A \"" + disk + "\"'");
     EXPECT_NE(out.find("No space left on device"), std::string::npos) << out;
-    EXPECT_NE(out.find("rc=1\n" + text + "Halvex5.ini\nfill\n"), std::string::npos) << out;
+    // Nothing but the folder's (empty) lock file is added.
+    EXPECT_NE(
+        out.find("rc=1\n" + text + PosixFileReplacer::kLockFileName + "\nHalvex5.ini\nfill\n"),
+        std::string::npos)
+        << out;
 }
 
 TEST_F(IniFileSafetyTest, WriteGivesUpWhenAnotherProgramHoldsTheLockTooLong) {
     ASSERT_TRUE(WriteProfileString("Halvex", "LANG", "LANG_EN", ini));
-    const int folder = ::open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // Another program of this user holds the folder's lock.
+    const int folder =
+        ::open(dir.File(PosixFileReplacer::kLockFileName).c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(folder, 0);
     ASSERT_EQ(::flock(folder, LOCK_EX), 0);
     PosixFileReplacer impatient(300);
@@ -274,6 +282,75 @@ TEST_F(IniFileSafetyTest, WriteGivesUpWhenAnotherProgramHoldsTheLockTooLong) {
     EXPECT_EQ(ReadProfileString("Halvex", "LANG", "", ini), "LANG_EN");
     EXPECT_TRUE(impatient.Update(
         ini, [](const std::optional<std::string>& c) { return *c + "X=1\n"; }, {}, error));
+}
+
+// Another user who may open the folder locks it, and tries the lock file: the owner's
+// writes neither wait nor fail. The lock file is the owner's alone.
+TEST_F(IniFileSafetyTest, AnotherUserCannotBlockAWrite) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << test::kSkipNotRoot << "switching to another user needs root";
+    for (fs::path p = dir.Path(); p != p.root_path(); p = p.parent_path())
+        fs::permissions(p, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    ASSERT_TRUE(WriteProfileString("Halvex", "LANG", "LANG_EN", ini));
+    const std::string lockFile = dir.File(PosixFileReplacer::kLockFileName);
+    struct stat st {};
+    ASSERT_EQ(::lstat(lockFile.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(st.st_uid, ::geteuid());
+
+    const std::vector<std::string> asNobody = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                               "--clear-groups"};
+    auto run = [&](std::vector<std::string> args) {
+        std::vector<std::string> argv = asNobody;
+        argv.insert(argv.end(), args.begin(), args.end());
+        return argv;
+    };
+    // The lock file cannot even be opened.
+    test::ChildProcess tryLock(run({"/usr/bin/flock", "-n", lockFile, "true"}), {},
+                               dir.File("try.out"), dir.File("try.out"));
+    EXPECT_NE(tryLock.Wait(30s), std::optional<int>(0)) << test::TempDir::Read(dir.File("try.out"));
+    // The folder itself can, and stays locked while the owner writes.
+    test::ChildProcess holder(run({"/usr/bin/flock", "-x", dir.Path(), "sleep", "30"}), {},
+                              dir.File("hold.out"), dir.File("hold.out"));
+    ASSERT_TRUE(holder.Started());
+    std::this_thread::sleep_for(300ms);
+    ASSERT_EQ(holder.Wait(0ms), std::nullopt) << test::TempDir::Read(dir.File("hold.out"));
+    PosixFileReplacer interactive(PosixFileReplacer::kInteractiveLockWaitMs);
+    std::string error;
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_TRUE(interactive.Update(
+            ini, [](const std::optional<std::string>& c) { return *c + "X=1\n"; }, {}, error))
+            << error;
+    }
+    holder.Kill();
+}
+
+// A lock file that is a link, or another user's, is refused with the reason, and the file
+// is not changed.
+TEST_F(IniFileSafetyTest, AForeignLockFileIsRefusedWithTheReason) {
+    ASSERT_TRUE(WriteProfileString("Halvex", "LANG", "LANG_EN", ini));
+    const std::string lockFile = dir.File(PosixFileReplacer::kLockFileName);
+    const std::string elsewhere = dir.File("elsewhere");
+    fs::remove(lockFile);
+    fs::create_symlink(elsewhere, lockFile);
+    PosixFileReplacer replacer;
+    std::string error;
+    auto change = [](const std::optional<std::string>&) { return std::string("x"); };
+    EXPECT_FALSE(replacer.Update(ini, change, {}, error));
+    EXPECT_NE(error.find("lock file " + lockFile), std::string::npos) << error;
+    EXPECT_NE(error.find("it was not changed"), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(elsewhere));
+    EXPECT_EQ(ReadProfileString("Halvex", "LANG", "", ini), "LANG_EN");
+    fs::remove(lockFile);
+    if (::geteuid() != 0)
+        return;
+    // Root's folder, another user's lock file in it.
+    { std::ofstream create(lockFile); }
+    ASSERT_EQ(::chown(lockFile.c_str(), 65534, 65534), 0);
+    EXPECT_FALSE(replacer.Update(ini, change, {}, error));
+    EXPECT_NE(error.find("belongs to another user (uid 65534)"), std::string::npos) << error;
+    EXPECT_EQ(ReadProfileString("Halvex", "LANG", "", ini), "LANG_EN");
 }
 
 // The replacement reaches the disk before it takes the old file's place, and the rename

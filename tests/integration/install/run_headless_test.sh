@@ -35,12 +35,17 @@ printed() { grep -qF -- "$1" "$OUT"; }
 hvx_wait 120 printed "phpMyAdmin:  $WEB/myadmin/" || { cat "$OUT" >&2; hvx_fail "no addresses printed"; exit 1; }
 hvx_check "the home page address is printed" printed "Home page:   $WEB/"
 hvx_check "the MariaDB account is printed" printed "port $DB_PORT, user root, password \"tamborel\""
+hvx_check "the default password comes with the command that changes it" \
+    printed "still the default: change it with $HVX_DIR/Halvex5 --mysql-password"
 
 admin_page_served() { curl -s -m 5 "$WEB/halvex/" | grep -q "Halvex 5 administration"; }
 hvx_check "a PHP page is served" hvx_wait 60 admin_page_served
 hvx_check "MariaDB answers" hvx_wait 60 hvx_tcp_open "$DB_PORT"
 hvx_check "the monitor prints the state changes" hvx_wait 30 printed "apache: Running on $WEB/"
 hvx_check "the monitor prints MariaDB running" hvx_wait 30 printed "mysql: Running"
+
+said_once() { [ "$(grep -cF -- "root password is still the default one; change it with 'Halvex5 --mysql-password'" "$OUT")" = 1 ]; }
+hvx_check "the headless monitor says once that the default password is in use" said_once
 
 kill -INT -- "-$RUN_PID"
 run_ended() { ! kill -0 "$RUN_PID" 2>/dev/null; }

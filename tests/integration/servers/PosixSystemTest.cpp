@@ -158,13 +158,13 @@ TEST_F(PosixSystemTest, AZombieMainThreadIsAliveUntilItsLastThreadHasEnded) {
         syscall(SYS_exit, 0); // ends this thread only, without unwinding into the test
     }
     started.push_back(child);
-    ASSERT_TRUE(test::WaitFor([&] { return ProcessState(child) == 'Z'; },
-                              std::chrono::seconds(10)));
+    ASSERT_TRUE(
+        test::WaitFor([&] { return ProcessState(child) == 'Z'; }, std::chrono::seconds(10)));
     EXPECT_TRUE(processes.IsProcessAlive(child)) << "its worker thread still runs";
 
     ASSERT_EQ(kill(child, SIGKILL), 0);
-    EXPECT_TRUE(test::WaitFor([&] { return !processes.IsProcessAlive(child); },
-                              std::chrono::seconds(10)));
+    EXPECT_TRUE(
+        test::WaitFor([&] { return !processes.IsProcessAlive(child); }, std::chrono::seconds(10)));
     EXPECT_EQ(ProcessState(child), 'Z') << "not yet waited for";
     int status = 0;
     EXPECT_EQ(waitpid(child, &status, 0), child);
@@ -390,6 +390,10 @@ TEST_F(PosixShellTest, TerminalProgramsRunInTheDesktopsTerminal) {
     EXPECT_GT(shell.RunInTerminal(d + "bin/mysql.exe -uroot -ptamborel"), 32u);
     // The password reaches the client through its environment, not its command line.
     EXPECT_EQ(Read("console"), "-uroot|pwd=tamborel|");
+    // Or given as the terminal's environment: no command line and no file holds it.
+    fs::remove(d + "console");
+    EXPECT_GT(shell.RunInTerminal("\"" + d + "bin/mysql\" -uroot", {"MYSQL_PWD=it's s3cret"}), 32u);
+    EXPECT_EQ(Read("console"), "-uroot|pwd=it's s3cret|");
     EXPECT_EQ(shell.RunInTerminal(d + "bin/none.exe"), win::kErrorFileNotFound);
     fs::remove(d + "bin/x-terminal-emulator");
     setenv("PATH", (d + "bin").c_str(), 1); // no terminal anywhere

@@ -3,6 +3,9 @@
 // sent too early or refused, and the root password kept off every command line. Real
 // Apache and MariaDB in fresh install directories on free ports.
 #include "ChildProcess.h"
+#include "FakeMysqlServer.h"
+#include "SkipReason.h"
+#include "TempDir.h"
 #include "TempInstallDir.h"
 #include "servers_HttpGet.h"
 
@@ -11,6 +14,7 @@
 #include "core/config/InstallLayout.h"
 #include "core/servers/CApacheServer.h"
 #include "core/servers/CMySQLServer.h"
+#include "core/servers/MysqlRootPassword.h"
 #include "core/servers/OwnServerProcesses.h"
 #include "platform/posix/PosixHostNetwork.h"
 #include "platform/posix/PosixProcesses.h"
@@ -39,6 +43,7 @@
 
 using namespace hvx;
 using hvx::test::HttpGet;
+using hvx::test::TempDir;
 using hvx::test::TempInstallDir;
 
 namespace {
@@ -424,8 +429,8 @@ TEST_F(ServerRecoveryTest, AZombieServerIsNotTakenForARunningOne) {
     ASSERT_TRUE(std::filesystem::exists(inst.Path("Server/MySQL/data/mysqld.pid")));
     // The killed server's port is let go as its files are torn down, which the kernel may
     // finish a little after the process has become a zombie (MariaDB's io_uring).
-    ASSERT_TRUE(PollUntil(
-        [&] { return network.ProbePort(inst.MysqlPort()) == PortStatus::Free; }, 10000));
+    ASSERT_TRUE(
+        PollUntil([&] { return network.ProbePort(inst.MysqlPort()) == PortStatus::Free; }, 10000));
 
     CMySQLServer mysql(context, inst.Dir());
     mysql.SetRootPassword("tamborel");
@@ -593,6 +598,125 @@ private:
     std::thread m_thread;
 };
 
+// Another user's look-alikes of this install's servers on its ports: a program started as
+// "<install>/Server/Apache/Apache -k start" and one as "mariadbd --defaults-file=<my.cnf>"
+// that asks for the password in clear text. Neither is taken for ours: both stay Stopped,
+// a stop sends nothing, and the start names the port's holder. Sent the shutdown anyway,
+// the install's MySQL client refuses the clear-text request and the password never leaves.
+TEST_F(ServerRecoveryTest, AnotherUsersLookAlikesAreNotTakenOverAndNeverGetThePassword) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << test::kSkipNotRoot << "running as another user needs root";
+    test::TempDir work("halvex-lookalike");
+    ::chmod(work.Path().c_str(), 0777);
+    const std::string script = work.File("fake.py");
+    const std::string log = work.File("connections.log");
+    WriteFile(script, test::kCleartextMysqlServer);
+    WriteFile(log, "");
+    ::chmod(script.c_str(), 0644);
+    ::chmod(log.c_str(), 0666);
+    const std::string myCnf = inst.Path("Server/MySQL/my.cnf");
+    using test::AsNobodyNamed;
+    test::ChildProcess fakeApache(
+        AsNobodyNamed(inst.Path("Server/Apache/Apache"),
+                      {"-c",
+                       "import socket,time;s=socket.socket();"
+                       "s.setsockopt(socket.SOL_SOCKET,socket.SO_REUSEADDR,1);s.bind(('0.0.0.0'," +
+                           std::to_string(inst.ApachePort()) + "));s.listen(1);time.sleep(120)",
+                       "-k", "start"}),
+        {}, work.File("apache.err"));
+    test::ChildProcess fakeMariadb(
+        AsNobodyNamed("mariadbd",
+                      {script, std::to_string(inst.MysqlPort()), log, "mysql_clear_password",
+                       "dialog", "sha256_password", "--defaults-file=" + myCnf}),
+        {}, work.File("mariadb.err"));
+    ASSERT_TRUE(PollUntil(
+        [&] {
+            return network.ProbePort(inst.ApachePort()) == PortStatus::InUse &&
+                   network.FindPortOwner(inst.MysqlPort()).processId == fakeMariadb.Pid();
+        },
+        10000))
+        << TempDir::Read(work.File("apache.err")) << TempDir::Read(work.File("mariadb.err"));
+
+    CApacheServer apache(context, inst.Dir());
+    CMySQLServer mysql(context, inst.Dir());
+    const std::string password = "Lookalike-" + std::to_string(getpid());
+    mysql.SetRootPassword(password);
+    timers.Advance(CServerControl::kStatusIntervalMs);
+    EXPECT_EQ(apache.GetState(), Stopped);
+    EXPECT_EQ(mysql.GetState(), Stopped);
+    EXPECT_EQ(apache.Stop(), 0u);
+    EXPECT_EQ(mysql.Stop(), 0u);
+    EXPECT_EQ(apache.Start(), 1u) << "the port is taken, by someone else";
+    const PortOwner holder = network.FindPortOwner(inst.ApachePort());
+    EXPECT_EQ(holder.processId, fakeApache.Pid());
+    EXPECT_EQ(holder.name, "python3");
+    timers.Advance(CServerControl::kStatusIntervalMs);
+    EXPECT_EQ(apache.GetState(), Stopped);
+    EXPECT_EQ(mysql.GetState(), Stopped);
+    EXPECT_EQ(TempDir::Read(log), "") << "nothing was sent to the fake server";
+
+    // The stop program itself, sent to the fake server, which asks for the password in
+    // clear text, as a dialog's answer, or encrypted with its own key: refused each time,
+    // and no password goes out.
+    for (const char* plugin : {"mysql_clear_password", "dialog", "sha256_password"}) {
+        SCOPED_TRACE(plugin);
+        LaunchOptions options;
+        options.hidden = true;
+        options.keepOutput = true;
+        options.environment = mysql.StopEnvironment();
+        ProcessInfo info;
+        ASSERT_EQ(processes.CreateProcess(mysql.StopCommand(), options, &info), 0u);
+        std::optional<ChildExit> exit;
+        ASSERT_TRUE(PollUntil(
+            [&] { return (exit = processes.TakeChildExit(info.processId)).has_value(); }, 20000));
+        EXPECT_NE(exit->exitCode, 0);
+        EXPECT_NE(exit->output.find(std::string("Plugin ") + plugin + " could not be loaded"),
+                  std::string::npos)
+            << exit->output;
+    }
+    const std::string seen = TempDir::Read(log);
+    size_t connections = 0;
+    for (size_t at = seen.find("connection"); at != std::string::npos;
+         at = seen.find("connection", at + 1))
+        ++connections;
+    EXPECT_EQ(connections, 3u) << seen;
+    EXPECT_EQ(seen.find(test::Hex(password)), std::string::npos) << seen;
+}
+
+// A new root password reaches the running server over the install's own client, and the
+// stops after it use it. Without a server, or with a wrong current password, the change is
+// refused with the reason and the server keeps its password.
+TEST_F(ServerRecoveryTest, ARootPasswordChangeReachesTheRunningServer) {
+    std::string error;
+    EXPECT_FALSE(ApplyMysqlRootPassword(processes, inst.Dir(), "tamborel", "unused", error));
+    EXPECT_NE(error.find("MySQL is not running"), std::string::npos) << error;
+
+    CMySQLServer mysql(context, inst.Dir());
+    mysql.SetRootPassword("tamborel");
+    StartAndWait(mysql);
+    const std::string fresh = "N3w'pass\\-" + std::to_string(getpid());
+    bool applied = false;
+    // Just started, the server may not take connections yet.
+    for (int i = 0; i < 100 && !applied; ++i) {
+        applied = ApplyMysqlRootPassword(processes, inst.Dir(), "tamborel", fresh, error);
+        if (!applied && error.find("not running") == std::string::npos)
+            break;
+        if (!applied)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(applied) << error;
+    EXPECT_FALSE(ApplyMysqlRootPassword(processes, inst.Dir(), "tamborel", "other", error));
+    EXPECT_NE(error.find("refused the stored password"), std::string::npos) << error;
+    // The old password no longer stops it; the new one does.
+    ASSERT_EQ(mysql.Stop(), 0u);
+    ASSERT_TRUE(PollUntil([&] { return mysql.GetState() != Stopping; }, 20000));
+    EXPECT_EQ(mysql.GetState(), Running);
+    EXPECT_NE(mysql.GetStopFailure().find("the stored password is wrong"), std::string::npos)
+        << mysql.GetStopFailure();
+    mysql.SetRootPassword(fresh);
+    StopAndWait(mysql);
+}
+
 TEST_F(ServerRecoveryTest, ThePasswordNeverAppearsOnACommandLine) {
     {
         // The sampler sees a secret that is on a command line, even briefly.
@@ -657,15 +781,23 @@ TEST_F(ServerRecoveryTest, ThePasswordNeverAppearsOnACommandLine) {
     std::snprintf(console, sizeof console, fmt::kMysqlConsole, inst.Dir().c_str(),
                   password.c_str());
     EXPECT_GT(shell.RunInTerminal(console), 32u);
+    // And the console as the monitor opens it: the password in the terminal's environment.
+    EXPECT_GT(shell.RunInTerminal("\"" + inst.Path("Server/MySQL/bin/mysql") + "\" -uroot",
+                                  {"MYSQL_PWD=" + password}),
+              32u);
     setenv("PATH", oldPath.c_str(), 1);
     PollUntil([] { return false; }, 500);
+    // A password change: the current one and the new one (the same here) go to the client.
+    std::string error;
+    EXPECT_TRUE(ApplyMysqlRootPassword(processes, inst.Dir(), password, password, error)) << error;
     StopAndWait(mysql);
     ++stops;
     sampler.Finish();
 
     std::cout << "[ figures ] password sightings in " << sampler.Samples()
               << " samples of every command line over " << stops
-              << " stops and a console: " << sampler.Sightings() << " (samples with a MySQL "
+              << " stops, two consoles and a password change: " << sampler.Sightings()
+              << " (samples with a MySQL "
               << "client running: " << sampler.ClientSightings() << ")\n";
     EXPECT_EQ(sampler.Sightings(), 0);
     EXPECT_GT(sampler.ClientSightings(), 0) << "the sampler never saw a client run";

@@ -42,6 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{{"--restart=apache"}, M::Restart, T::Apache, ""},
                       Case{{"--help"}, M::Help, T::All, ""}, Case{{"-h"}, M::Help, T::All, ""},
                       Case{{"--version"}, M::Version, T::All, ""},
+                      // The new password comes from standard input, never from here.
+                      Case{{"--mysql-password"}, M::MysqlPassword, T::All, ""},
                       // Toolkit options pass through to the window mode.
                       Case{{"-platform", "offscreen"}, M::Window, T::All, ""},
                       Case{{"-session", "1234abcd", "--headless"}, M::Headless, T::All, ""},
@@ -63,6 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{{"--stop="}, M::Invalid, T::All, "unknown server ''"},
         Case{{"--start", "Apache"}, M::Invalid, T::All, "unknown server 'Apache'"},
         Case{{"--status=now"}, M::Invalid, T::All, "takes no value"},
+        Case{{"--mysql-password=secret"}, M::Invalid, T::All, "takes no value"},
+        Case{{"--mysql-password", "secret"}, M::Invalid, T::All, "unexpected argument"},
         Case{{"--start", "all", "--stop", "all"}, M::Invalid, T::All, "cannot be used together"},
         Case{{"--headless", "--status"}, M::Invalid, T::All, "cannot be used together"},
         Case{{"--status", "--status"}, M::Invalid, T::All, "cannot be used together"},
@@ -82,6 +86,7 @@ TEST(CommandLine, ClientModesAreTheOnesThatTalkToARunningMonitor) {
     EXPECT_TRUE(ParseMonitorCommandLine({"--status"}).IsClient());
     EXPECT_TRUE(ParseMonitorCommandLine({"--restart", "all"}).IsClient());
     EXPECT_FALSE(ParseMonitorCommandLine({"--headless"}).IsClient());
+    EXPECT_FALSE(ParseMonitorCommandLine({"--mysql-password"}).IsClient());
     EXPECT_FALSE(ParseMonitorCommandLine({}).IsClient());
 }
 
@@ -94,8 +99,9 @@ TEST(CommandLine, ToolkitArgumentsKeepTheirOrderAndValues) {
 
 TEST(CommandLine, HelpNamesEveryOptionAndTheExitCodes) {
     const std::string help = MonitorUsageText("Halvex5");
-    for (const char* word : {"Usage: Halvex5", "--headless", "--status", "--start apache|mysql|all",
-                             "--stop", "--restart", "--help", "--version", "Exit status"})
+    for (const char* word :
+         {"Usage: Halvex5", "--headless", "--status", "--start apache|mysql|all", "--stop",
+          "--restart", "--help", "--version", "--mysql-password", "Exit status"})
         EXPECT_NE(help.find(word), std::string::npos) << word;
     EXPECT_NE(MonitorVersionText().find("200601230"), std::string::npos);
 }

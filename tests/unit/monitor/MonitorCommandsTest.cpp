@@ -8,6 +8,7 @@
 #include "core/net/ServiceAddresses.h"
 #include "core/system/WindowsCodes.h"
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace hvx;
@@ -16,6 +17,15 @@ using namespace hvx::test;
 namespace {
 
 const std::string kMaker = ServiceAddresses::kMakerSite;
+
+// Every file under a folder, for checks that nothing was written or left behind.
+std::vector<std::string> FilesUnder(const std::string& folder) {
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
+        files.push_back(e.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
 
 TEST_F(MonitorTest, CommandsThatOpenPages) {
     ASSERT_TRUE(Start());
@@ -157,35 +167,27 @@ TEST_F(MonitorTest, ServiceViewAndServerLogs) {
               std::string::npos);
 }
 
+// The password reaches the console through the terminal's environment alone: no command
+// line and no file holds it, so nothing is left behind when the terminal never runs.
 TEST_F(MonitorTest, MysqlConsoleKeepsThePasswordOffTheCommandLine) {
     ini["MYSQL"]["MYSQL_ROOT_PASS"] = "it's s3cret";
     ASSERT_TRUE(Start());
+    const auto filesBefore = FilesUnder(dir.Path());
     controller->OnCommand(kCommandMysqlConsole);
     ASSERT_EQ(shell.terminal.size(), 1u);
     const std::string& line = shell.terminal[0];
     EXPECT_EQ(line.find("s3cret"), std::string::npos);
-    EXPECT_EQ(line.find("-p"), std::string::npos);
-    ASSERT_GE(line.size(), 2u);
-    const std::string script = line.substr(1, line.size() - 2);
-    EXPECT_EQ(script.rfind(dir.File("Server/MySQL/bin/"), 0), 0u);
-    const auto perms = std::filesystem::status(script).permissions();
-    EXPECT_EQ(perms & std::filesystem::perms::all, std::filesystem::perms::owner_all);
-    const std::string text = TempDir::Read(script);
-    EXPECT_EQ(text.rfind("#!/bin/sh\n", 0), 0u);
-    EXPECT_NE(text.find("rm -f -- \"$0\""), std::string::npos);
-    EXPECT_NE(text.find("MYSQL_PWD='it'\\''s s3cret'"), std::string::npos);
-    EXPECT_NE(text.find("exec '" + dir.File("Server/MySQL/bin/mysql") + "' -uroot\n"),
-              std::string::npos);
+    EXPECT_EQ(line, "\"" + dir.File("Server/MySQL/bin/mysql") + "\" -uroot");
+    EXPECT_EQ(shell.terminalEnvironments[0], std::vector<std::string>{"MYSQL_PWD=it's s3cret"});
+    EXPECT_EQ(FilesUnder(dir.Path()), filesBefore);
 
     // An empty password: the client asks for it.
     ini["MYSQL"]["MYSQL_ROOT_PASS"] = "";
     WriteIni();
     controller->OnCommand(kCommandMysqlConsole);
     ASSERT_EQ(shell.terminal.size(), 2u);
-    const std::string second =
-        TempDir::Read(shell.terminal[1].substr(1, shell.terminal[1].size() - 2));
-    EXPECT_EQ(second.find("MYSQL_PWD"), std::string::npos);
-    EXPECT_NE(second.find("-uroot -p\n"), std::string::npos);
+    EXPECT_EQ(shell.terminal[1], "\"" + dir.File("Server/MySQL/bin/mysql") + "\" -uroot -p");
+    EXPECT_TRUE(shell.terminalEnvironments[1].empty());
 }
 
 TEST_F(MonitorTest, MissingProgramsAreNamed) {
@@ -196,13 +198,13 @@ TEST_F(MonitorTest, MissingProgramsAreNamed) {
     ASSERT_EQ(view.messages.size(), 1u);
     EXPECT_NE(view.messages[0].text.find("xdg-open"), std::string::npos);
     EXPECT_NE(view.messages[0].text.find(kMaker + "/"), std::string::npos);
-    // No terminal: the console script is removed again.
+    // No terminal: said so, and nothing stays behind.
     shell.terminalResult = win::kErrorFileNotFound;
+    const auto filesBefore = FilesUnder(dir.Path());
     controller->OnCommand(kCommandMysqlConsole);
     ASSERT_EQ(view.messages.size(), 2u);
     EXPECT_NE(view.messages[1].text.find("terminal"), std::string::npos);
-    const std::string& line = shell.terminal.back();
-    EXPECT_FALSE(std::filesystem::exists(line.substr(1, line.size() - 2)));
+    EXPECT_EQ(FilesUnder(dir.Path()), filesBefore);
     controller->OnCommand(kCommandServices);
     ASSERT_EQ(view.messages.size(), 3u);
     EXPECT_NE(view.messages[2].text.find("systemctl"), std::string::npos);

@@ -107,10 +107,16 @@ public:
         return documentResult;
     }
     unsigned RunInTerminal(const std::string& commandLine) override {
+        return RunInTerminal(commandLine, {});
+    }
+    unsigned RunInTerminal(const std::string& commandLine,
+                           const std::vector<std::string>& environment) override {
         terminal.push_back(commandLine);
+        terminalEnvironments.push_back(environment);
         return terminalResult;
     }
     std::vector<std::string> opened, documents, terminal;
+    std::vector<std::vector<std::string>> terminalEnvironments;
     unsigned browserResult = 33;
     unsigned terminalResult = 33;
     unsigned documentResult = 33;

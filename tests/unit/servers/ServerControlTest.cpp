@@ -182,6 +182,8 @@ TEST_F(ServerControlTest, ConsoleStartWithoutAPortNeverProbes) {
 }
 
 TEST_F(ServerControlTest, ConsoleStartAdoptsAProcessNamedLikeTheServer) {
+    // A server program of the system's, run by this user.
+    processes.trust.serverPrograms.push_back("/usr/sbin/my-hvx_apache-helper");
     processes.processList = {{100, "bash"}, {321, "my-hvx_apache-helper"}, {400, "apache2"}};
     TestServer s(context, "HVX_APACHE");
     EXPECT_EQ(s.Start(), 0u);
@@ -190,6 +192,29 @@ TEST_F(ServerControlTest, ConsoleStartAdoptsAProcessNamedLikeTheServer) {
     processes.alive.insert(321);
     s.PollStatus();
     EXPECT_EQ(s.GetState(), Running);
+}
+
+// The same name is not enough: another user's process, or one running some other program
+// under that name, is started beside, never adopted.
+TEST_F(ServerControlTest, ConsoleStartNeverAdoptsAnotherUsersOrAnotherProgramsProcess) {
+    processes.trust.serverPrograms.push_back("/usr/sbin/my-hvx_apache-helper");
+    struct Case {
+        const char* name;
+        ProcessEntry entry;
+    };
+    ProcessEntry otherUser{321, "my-hvx_apache-helper"};
+    otherUser.ownerId = 65534;
+    ProcessEntry otherProgram{321, "my-hvx_apache-helper"};
+    otherProgram.exePath = "/tmp/my-hvx_apache-helper";
+    for (const Case& c :
+         {Case{"another user's", otherUser}, Case{"another program", otherProgram}}) {
+        SCOPED_TRACE(c.name);
+        processes.processList = {c.entry};
+        TestServer s(context, "HVX_APACHE");
+        EXPECT_EQ(s.Start(), 0u);
+        EXPECT_EQ(s.consoleStarts, 1);
+        EXPECT_NE(s.GetProcessInfo().processId, 321);
+    }
 }
 
 TEST_F(ServerControlTest, ServiceStatesMapToServerStates) {

@@ -46,11 +46,31 @@ public:
         ++aliveQueries;
         return alive.count(pid) != 0;
     }
+    // An entry that does not say whose it is or what it runs is this user's, running the
+    // system program of its name (or the file its command line names in full).
     bool ListProcesses(std::vector<ProcessEntry>& out) override {
         ++listCalls;
         out = processList;
+        for (auto& e : out) {
+            if (e.ownerId < 0)
+                e.ownerId = kUserId;
+            if (e.exePath.empty())
+                e.exePath =
+                    !e.arguments.empty() && !e.arguments[0].empty() && e.arguments[0][0] == '/'
+                        ? e.arguments[0]
+                        : "/usr/sbin/" + e.exeName;
+        }
         return true;
     }
+    ProcessTrust ServerTrust() override { return trust; }
+    int PathOwnerId(const std::string& path) override {
+        const auto it = pathOwners.find(path);
+        return it == pathOwners.end() ? -1 : it->second;
+    }
+    std::map<std::string, int> pathOwners;
+
+    static constexpr int kUserId = 1000;
+    ProcessTrust trust{kUserId, {}, {"/usr/sbin/apache2", "/usr/sbin/mariadbd"}};
     void Sleep(unsigned ms) override { slept += ms; }
 
     std::vector<Call> calls;

@@ -337,6 +337,126 @@ TEST_F(StopTest, StartEndsOnlyThisInstallsLeftoversOnItsPort) {
     EXPECT_TRUE(processes.ended.empty());
 }
 
+// Whose processes, running what, may be taken for a server of ours.
+TEST(OwnServerProcesses, TrustsOnlyThisUsersRealServerPrograms) {
+    const std::string apacheDir = "/opt/halvex/Server/Apache/";
+    const ProcessTrust user{1000, {}, {"/usr/sbin/apache2", "/usr/sbin/mariadbd"}};
+    const ProcessTrust root{
+        0, {{"mysql", 105}, {"www-data", 33}}, {"/usr/sbin/apache2", "/usr/sbin/mariadbd"}};
+    const std::vector<std::string> own = {apacheDir + "Apache"};
+    auto process = [](int owner, std::string exe, int parent = 1) {
+        ProcessEntry e;
+        e.processId = 50;
+        e.ownerId = owner;
+        e.exePath = std::move(exe);
+        e.parentId = parent;
+        return e;
+    };
+    ProcessEntry init;
+    init.processId = 1;
+    init.ownerId = 0;
+    ProcessEntry userShell;
+    userShell.processId = 7;
+    userShell.ownerId = 105;
+    const std::vector<ProcessEntry> list = {init, userShell};
+    struct Case {
+        const char* name;
+        ProcessTrust trust;
+        ProcessEntry entry;
+        bool trusted;
+    };
+    const Case cases[] = {
+        {"own stand-in", user, process(1000, apacheDir + "Apache"), true},
+        {"own apache2", user, process(1000, "/usr/sbin/apache2"), true},
+        {"own mariadbd", user, process(1000, "/usr/sbin/mariadbd"), true},
+        {"another user's apache2", user, process(65534, "/usr/sbin/apache2"), false},
+        {"another user's stand-in", user, process(65534, apacheDir + "Apache"), false},
+        {"look-alike program", user, process(1000, "/usr/bin/python3"), false},
+        {"unknown owner", user, process(-1, "/usr/sbin/apache2"), false},
+        {"unreadable program", user, process(1000, ""), false},
+        {"nobody trusted", ProcessTrust{}, process(1000, "/usr/sbin/apache2"), false},
+        {"root's own", root, process(0, "/usr/sbin/apache2"), true},
+        {"service account under root", root, process(105, "/usr/sbin/mariadbd", 1), true},
+        {"service account under itself", root, process(105, "/usr/sbin/mariadbd", 7), false},
+        {"service account, parent unknown", root, process(105, "/usr/sbin/mariadbd", 999), false},
+        {"service account for an ordinary user",
+         ProcessTrust{1000, {{"mysql", 105}}, user.serverPrograms},
+         process(105, "/usr/sbin/mariadbd", 1), false},
+        {"another account under root", root, process(65534, "/usr/sbin/mariadbd", 1), false},
+        {"another server's account under root", root, process(33, "/usr/sbin/mariadbd", 1), false},
+    };
+    // The MariaDB server's account is "mysql".
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IsTrustedServerProcess(c.entry, list, c.trust, own, {"mysql"}), c.trusted);
+    }
+}
+
+// Another user's processes with this install's command lines, on its ports: never shown
+// Running, never stopped or ended; the start reports the port as taken.
+TEST_F(StopTest, AnotherUsersLookAlikesAreNeitherTakenOverNorEnded) {
+    auto foreign = [](ProcessEntry e) {
+        e.ownerId = 65534;
+        return e;
+    };
+    auto dressedUp = [](ProcessEntry e) {
+        e.exePath = "/usr/bin/python3";
+        return e;
+    };
+    processes.processList = {
+        foreign(Entry(800, "Apache", {dir + "Server/Apache/Apache", "-k", "start"})),
+        foreign(
+            Entry(801, "mariadbd", {"mariadbd", "--defaults-file=" + dir + "Server/MySQL/my.cnf"})),
+        dressedUp(Entry(802, "python3", {dir + "Server/Apache/Apache", "-k", "start"})),
+        dressedUp(
+            Entry(803, "python3", {"mariadbd", "--defaults-file=" + dir + "Server/MySQL/my.cnf"})),
+        foreign(Entry(804, "apache2", {"apache2", "-d", dir + "Server/Apache", "-DFOREGROUND"})),
+    };
+    processes.alive = {800, 801, 802, 803, 804};
+    CApacheServer apache(context, dir);
+    CMySQLServer mysql(context, dir);
+    mysql.SetRootPassword("secret");
+    network.ports[apache.GetPort()] = PortStatus::InUse;
+    network.ports[3306] = PortStatus::InUse;
+    apache.PollStatus();
+    mysql.PollStatus();
+    EXPECT_EQ(apache.GetState(), Stopped);
+    EXPECT_EQ(mysql.GetState(), Stopped);
+    EXPECT_EQ(apache.Stop(), 0u);
+    EXPECT_EQ(mysql.Stop(), 0u);
+    EXPECT_TRUE(processes.calls.empty()) << processes.calls[0].commandLine;
+    EXPECT_EQ(apache.Start(), 1u);
+    EXPECT_TRUE(processes.ended.empty());
+    EXPECT_TRUE(processes.calls.empty()) << processes.calls[0].commandLine;
+}
+
+// Started by root in an install directory of a user, both servers run as that user: a root
+// monitor takes them over (under a root parent), and no other user's.
+TEST_F(StopTest, RootTakesOverServersRunningAsTheInstallDirectorysOwner) {
+    processes.trust = ProcessTrust{
+        0, {{"mysql", 105}, {"www-data", 33}}, {"/usr/sbin/apache2", "/usr/sbin/mariadbd"}};
+    processes.pathOwners[dir] = 1000;
+    auto as = [](int owner, ProcessEntry e) {
+        e.ownerId = owner;
+        return e;
+    };
+    ProcessEntry init;
+    init.processId = 1;
+    init.ownerId = 0;
+    const ProcessEntry mariadb =
+        Entry(801, "mariadbd", {"mariadbd", "--defaults-file=" + dir + "Server/MySQL/my.cnf"});
+    processes.processList = {init, as(1000, mariadb)};
+    processes.alive = {801};
+    CMySQLServer mysql(context, dir);
+    mysql.PollStatus();
+    EXPECT_EQ(mysql.GetState(), Running) << "the owner's server is ours";
+
+    processes.processList = {init, as(1001, mariadb)};
+    CMySQLServer other(context, dir);
+    other.PollStatus();
+    EXPECT_EQ(other.GetState(), Stopped) << "another user's is not";
+}
+
 TEST(MovePasswordToEnvironment, KeepsPasswordsOffMySqlClientCommandLines) {
     struct Case {
         const char* name;

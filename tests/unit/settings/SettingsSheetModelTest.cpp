@@ -232,5 +232,68 @@ TEST(SettingsSheetModel, ALargeHttpdConfIsEditedInOnePass) {
     EXPECT_NE(after.find("    ServerName other.example\n"), std::string::npos);
 }
 
+// A new root password is stored only once the running server has taken it; a refusal is
+// reported with its reason and stores no password (the page's other fields still are).
+TEST(SettingsSheetModel, ANewMysqlRootPasswordGoesToTheServerBeforeItIsStored) {
+    struct Case {
+        const char* name;
+        bool hasApplier;
+        bool accepts;
+        std::string stored;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {"server takes it", true, true, "n3w'pass", ""},
+        {"server refuses", true, false, "rootpw",
+         "MySQL root password: not changed: MySQL is not running"},
+        {"no way to the server", false, false, "rootpw",
+         "MySQL root password: not changed: no way to reach the server is set"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::SettingsFiles f;
+        test::RecordingAutostart autostart;
+        SettingsSheetModel sheet(f.Install(), autostart, "Halvex 5");
+        std::vector<std::pair<std::string, std::string>> asked;
+        if (c.hasApplier) {
+            sheet.MySql().SetPasswordApplier(
+                [&](const std::string& current, const std::string& wanted, std::string& error) {
+                    asked.emplace_back(current, wanted);
+                    error = "MySQL is not running";
+                    return c.accepts;
+                });
+        }
+        sheet.Load();
+        sheet.MySql().Current().rootPass = "n3w'pass";
+        sheet.MySql().Current().options = "--skip-name-resolve";
+        const SettingsReport report = sheet.Save();
+        EXPECT_EQ(ReadProfileString("MYSQL", "MYSQL_ROOT_PASS", "", f.Ini()), c.stored);
+        EXPECT_EQ(ReadProfileString("MYSQL", "MYSQL_OPTION_STR", "", f.Ini()),
+                  "--skip-name-resolve");
+        if (c.problem.empty()) {
+            EXPECT_TRUE(report.problems.empty());
+        } else {
+            EXPECT_EQ(report.problems, std::vector<std::string>{c.problem});
+        }
+        if (c.hasApplier) {
+            EXPECT_EQ(asked,
+                      (std::vector<std::pair<std::string, std::string>>{{"rootpw", "n3w'pass"}}));
+        }
+    }
+    // An unchanged password never asks the server.
+    test::SettingsFiles f;
+    test::RecordingAutostart autostart;
+    SettingsSheetModel sheet(f.Install(), autostart, "Halvex 5");
+    int asks = 0;
+    sheet.MySql().SetPasswordApplier([&](const std::string&, const std::string&, std::string&) {
+        ++asks;
+        return true;
+    });
+    sheet.Load();
+    sheet.MySql().Current().options = "--x";
+    EXPECT_TRUE(sheet.Save().problems.empty());
+    EXPECT_EQ(asks, 0);
+}
+
 } // namespace
 } // namespace hvx

@@ -22,6 +22,9 @@ int main(int argc, char** argv) {
     for (unsigned long i = 0;; ++i) {
         const std::string set = (i % 2) ? "B" : "A";
         hvx::SettingsSheetModel sheet(argv[1], autostart, "Halvex 5");
+        // No server runs here: one that takes every new password stands in for it.
+        sheet.MySql().SetPasswordApplier(
+            [](const std::string&, const std::string&, std::string&) { return true; });
         sheet.Load();
         sheet.Apache().Current()[hvx::ApacheSettingsModel::kServerName] = "server" + set;
         sheet.Apache().Current()[hvx::ApacheSettingsModel::kServerAdmin] = "admin" + set;
