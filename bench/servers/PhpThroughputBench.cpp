@@ -134,26 +134,28 @@ struct HandRunFastCgi {
             return false;
         std::ofstream(inst.Path("htdocs/hello.php")) << "<?php echo 'hello';";
         const std::string conf = inst.Path("bench-proxy.conf");
-        std::ofstream(conf) << "ServerRoot /usr/lib/apache2\nListen 127.0.0.1:" << httpPort << "\n"
-                            << "LoadModule mpm_event_module modules/mod_mpm_event.so\n"
-                            << "LoadModule authz_core_module modules/mod_authz_core.so\n"
-                            << "LoadModule proxy_module modules/mod_proxy.so\n"
-                            << "LoadModule proxy_fcgi_module modules/mod_proxy_fcgi.so\n"
-                            << "ServerName 127.0.0.1\nPidFile " << inst.Path("bench-proxy.pid")
-                            << "\n"
-                            << "ErrorLog " << inst.Path("bench-proxy.log") << "\n"
-                            << "DocumentRoot \"" << inst.Path("htdocs") << "\"\n"
-                            << "<Directory />\nRequire all granted\n</Directory>\n"
-                            << "ProxyPassMatch \"^/(.*\\.php)$\" \"fcgi://127.0.0.1:" << fcgiPort
-                            << inst.Path("htdocs/") << "$1\"\n"
+        std::ofstream out(conf);
+        out << "ServerRoot /usr/lib/apache2\nListen 127.0.0.1:" << httpPort << "\n"
+            << "LoadModule mpm_event_module modules/mod_mpm_event.so\n"
+            << "LoadModule authz_core_module modules/mod_authz_core.so\n"
+            << "LoadModule proxy_module modules/mod_proxy.so\n"
+            << "LoadModule proxy_fcgi_module modules/mod_proxy_fcgi.so\n"
+            << "ServerName 127.0.0.1\n"
+            << "PidFile \"" << inst.Path("bench-proxy.pid") << "\"\n"
+            << "ErrorLog \"" << inst.Path("bench-proxy.log") << "\"\n"
+            << "DocumentRoot \"" << inst.Path("htdocs") << "\"\n"
+            << "<Directory />\nRequire all granted\n</Directory>\n"
+            << "ProxyPassMatch \"^/(.*\\.php)$\" \"fcgi://127.0.0.1:" << fcgiPort
+            << "/$1\"\n"
             // php-cgi (unlike PHP-FPM) takes the script's path from SCRIPT_FILENAME as is.
             << "ProxyFCGISetEnvIf \"true\" SCRIPT_FILENAME \"" << inst.Path("htdocs")
             << "%{reqenv:SCRIPT_NAME}\"\n"
-                            << (::geteuid() == 0 ? "User www-data\nGroup www-data\n" : "");
+            << (::geteuid() == 0 ? "User www-data\nGroup www-data\n" : "");
+        out.close();
         php = std::make_unique<test::ChildProcess>(
             std::vector<std::string>{inst.Path("Server/PHP4/cgi-bin/php-cgi"), "-b",
                                      "127.0.0.1:" + std::to_string(fcgiPort)},
-            std::vector<std::string>{"PHP_FCGI_CHILDREN=8", "PHP_FCGI_MAX_REQUESTS=500",
+            std::vector<std::string>{"PHP_FCGI_CHILDREN=8", "PHP_FCGI_MAX_REQUESTS=10000",
                                      "PHPRC=" + inst.Path("Server/PHP4/PHP.INI"),
                                      "PHP_INI_SCAN_DIR="});
         apache = std::make_unique<test::ChildProcess>(

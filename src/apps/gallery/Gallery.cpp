@@ -1,8 +1,11 @@
 #include "Gallery.h"
+
 #include "MonitorSheets.h"
 #include "SettingsSheets.h"
+#include "core/monitor/MonitorTexts.h"
 
 #include "core/common/ManualTimerHost.h"
+#include "core/monitor/MonitorTexts.h"
 #include "ui/toolkit/CFlatComboBox.h"
 #include "ui/toolkit/CFlatMenu.h"
 #include "ui/toolkit/CHoverButton.h"
@@ -372,6 +375,18 @@ QImage MessageBoxesSheet() {
         box.show();
         QApplication::processEvents();
         tiles.push_back({box.grab().toImage(), QString::fromLatin1(name)});
+        box.hide();
+    }
+    // The question after the settings sheet changed what a running Apache read.
+    for (const char* lang : {"LANG_KR", "LANG_EN"}) {
+        CThemedMessageBox box(
+            QMessageBox::Question, QStringLiteral("Halvex 5"),
+            QString::fromStdString(MonitorMessage(lang, MonitorText::RestartApacheNow, "8080")),
+            QMessageBox::Yes | QMessageBox::No);
+        box.show();
+        QApplication::processEvents();
+        tiles.push_back({box.grab().toImage(),
+                         QStringLiteral("restart question, ") + QString::fromLatin1(lang)});
         box.hide();
     }
     return ComposeSheet(QStringLiteral("Message boxes"), tiles, 2);

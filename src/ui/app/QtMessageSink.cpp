@@ -49,8 +49,8 @@ bool QtMessageSink::AskYesNo(std::string_view caption, std::string_view text) {
         std::fflush(stderr);
         return false;
     }
-    QMessageBox box(QMessageBox::Question, qCaption, qText, QMessageBox::Yes | QMessageBox::No,
-                    m_owner);
+    CThemedMessageBox box(QMessageBox::Question, qCaption, qText,
+                          QMessageBox::Yes | QMessageBox::No, m_owner);
     box.setDefaultButton(QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
 }
