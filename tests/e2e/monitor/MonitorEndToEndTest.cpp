@@ -5,17 +5,13 @@
 #include "core/monitor/MonitorCommands.h"
 
 #include "ChildProcess.h"
+#include "HeldPort.h"
 #include "TempDir.h"
 #include "TempInstallDir.h"
 #include "WaitFor.h"
 #include "servers_HttpGet.h"
 
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -446,14 +442,8 @@ TEST_F(MonitorEndToEnd, CommandLineStartsAgainstTheWindowWithThePortHeld) {
     std::this_thread::sleep_for(500ms); // the balloon and the first refresh
     const std::vector<std::string> before = ShownTopLevels();
 
-    // Close-on-exec: a program started meanwhile must not hold the port too.
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(m_install.ApachePort()));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    ASSERT_EQ(::listen(fd, 1), 0);
+    test::HeldPort held(m_install.ApachePort());
+    ASSERT_TRUE(held.Ok());
     const std::string owner = "(pid " + std::to_string(::getpid()) + ")";
     for (int i = 0; i < 20; ++i) {
         const auto [code, err] = CommandLine({"--start", "apache"});
@@ -462,7 +452,7 @@ TEST_F(MonitorEndToEnd, CommandLineStartsAgainstTheWindowWithThePortHeld) {
         EXPECT_NE(err.find(owner), std::string::npos) << err;
         ASSERT_FALSE(m_monitor->Wait(0ms).has_value()) << "the monitor died: " << MonitorErr();
     }
-    ::close(fd);
+    held.Release();
     std::vector<std::string> after = ShownTopLevels();
     // The start balloon may have gone meanwhile; nothing new may have come.
     for (const std::string& id : after)

@@ -6,6 +6,7 @@
 #include "ChildProcess.h"
 #include "FakeMysqlServer.h"
 #include "FakeServer.h"
+#include "HeldPort.h"
 #include "SkipReason.h"
 #include "TempDir.h"
 #include "TempInstallDir.h"
@@ -449,17 +450,11 @@ TEST_F(CommandLine, ALockHeldByAProcessThatNeverAnswersIsTakenOver) {
 TEST_F(CommandLine, AStartRefusedForATakenPortSaysWhoHoldsIt) {
     StartHeadless();
     // This test holds Apache's port.
-    // Close-on-exec: a program started meanwhile must not hold the port too.
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(m_inst.ApachePort()));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    ASSERT_EQ(::listen(fd, 1), 0);
+    test::HeldPort held(m_inst.ApachePort());
+    ASSERT_TRUE(held.Ok());
 
     const Outcome start = Cli({"--start", "apache"});
-    ::close(fd);
+    held.Release();
     EXPECT_EQ(start.code, 1) << start.out << start.err;
     EXPECT_EQ(start.out, "apache: Stopped\n");
     EXPECT_TRUE(Contains(start.err, "apache: did not start: ")) << start.err;
@@ -768,14 +763,8 @@ TEST_F(CommandLine, StartFailuresOfTheCommandLineComeBackFromTheWindowedMonitor)
     ChildProcess window({Program()}, env, m_scratch.File("window.err"));
     ASSERT_TRUE(WaitFor([&] { return fs::exists(Socket()); }, 30s))
         << TempDir::Read(m_scratch.File("window.err"));
-    // Close-on-exec: a program started meanwhile must not hold the port too.
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(m_inst.ApachePort()));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    ASSERT_EQ(::listen(fd, 1), 0);
+    test::HeldPort held(m_inst.ApachePort());
+    ASSERT_TRUE(held.Ok());
 
     for (int i = 0; i < 5; ++i) {
         const Outcome start = Cli({"--start", "apache"});
@@ -784,7 +773,7 @@ TEST_F(CommandLine, StartFailuresOfTheCommandLineComeBackFromTheWindowedMonitor)
         EXPECT_TRUE(Contains(start.err, "(pid " + std::to_string(::getpid()) + ")")) << start.err;
         EXPECT_FALSE(Contains(start.err, "monitor's window")) << start.err;
     }
-    ::close(fd);
+    held.Release();
     EXPECT_FALSE(window.Wait(0ms).has_value()) << "the monitor lives";
     const Outcome start = Cli({"--start", "apache"});
     EXPECT_EQ(start.code, 0) << start.out << start.err;

@@ -1,6 +1,7 @@
 // The server objects driving the real Apache, php-cgi and MariaDB of this machine through
 // the stand-ins, each test in its own install directory (with blanks in its path) on
 // free ports, polled by the real status poller.
+#include "HeldPort.h"
 #include "SkipReason.h"
 #include "TempInstallDir.h"
 #include "servers_HttpGet.h"
@@ -239,13 +240,8 @@ TEST_F(ServersTest, ApacheEndedFromOutsideIsReportedOnceUnlessARestartIsPending)
 }
 
 TEST_F(ServersTest, ApacheStartOnATakenPortReturnsOneAndLaunchesNothing) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(inst.ApachePort()));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    ASSERT_EQ(listen(fd, 1), 0);
+    test::HeldPort held(inst.ApachePort());
+    ASSERT_TRUE(held.Ok());
 
     CApacheServer apache(context, inst.Dir());
     EXPECT_EQ(apache.Start(), 1u);
@@ -253,7 +249,6 @@ TEST_F(ServersTest, ApacheStartOnATakenPortReturnsOneAndLaunchesNothing) {
     EXPECT_TRUE(PollUntil([&] { return apache.GetState() == Stopped; }, 1000));
     const PortOwner holder = network.FindPortOwner(inst.ApachePort());
     EXPECT_EQ(holder.processId, getpid());
-    close(fd);
 }
 
 TEST_F(ServersTest, ApacheWithBrokenConfigurationEndsStoppedWithoutStrayProcesses) {
@@ -486,20 +481,14 @@ TEST_F(ServersTest, MariaDbWithoutMyCnfEndsStopped) {
 TEST_F(ServersTest, MariaDbOnAHeldPortIsNotLaunchedAndTheHolderIsKnown) {
     CMySQLServer mysql(context, inst.Dir());
     ASSERT_EQ(mysql.GetPort(), inst.MysqlPort());
-    const int holder = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(holder, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(inst.MysqlPort()));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    ASSERT_EQ(::listen(holder, 1), 0);
+    test::HeldPort holder(inst.MysqlPort());
+    ASSERT_TRUE(holder.Ok());
     EXPECT_EQ(mysql.Start(), 1u);
     EXPECT_TRUE(TempInstallDir::ProcessesUsing(inst.Dir()).empty()) << "nothing launched";
     EXPECT_EQ(network.FindPortOwner(inst.MysqlPort()).processId, getpid());
     timers.Advance(700);
     EXPECT_EQ(mysql.GetState(), Stopped);
-    ::close(holder);
+    holder.Release();
     mysql.SetRootPassword("tamborel");
     StartAndWait(mysql);
     ASSERT_EQ(mysql.Stop(), 0u);
