@@ -156,8 +156,11 @@ bool OpenLockFile(int dirFd, const std::string& folder, Fd& lockFd, std::string&
     }
     // Root writing in another user's folder leaves the lock file to that user, who will
     // write there again without root.
-    if (me == 0 && st.st_uid == 0 && dir.st_uid != 0 && st.st_nlink == 1)
-        (void)::fchown(lockFd.Get(), dir.st_uid, static_cast<gid_t>(-1));
+    if (me == 0 && st.st_uid == 0 && dir.st_uid != 0 && st.st_nlink == 1 &&
+        ::fchown(lockFd.Get(), dir.st_uid, static_cast<gid_t>(-1)) != 0) {
+        // Not fatal: the lock still works for this write; that user's own later writes
+        // are told why when they cannot open it.
+    }
     if ((st.st_mode & 077) != 0 && ::fchmod(lockFd.Get(), 0600) != 0) {
         error = "the lock file " + where +
                 " is open to other users and cannot be closed: " + Reason(errno);
