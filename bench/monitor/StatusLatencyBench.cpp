@@ -163,6 +163,9 @@ int main(int argc, char** argv) {
             LoopUntil([&] { return readyMs >= 0; }, clock, 5000);
             stop = true;
             watcher.join();
+            if (std::getenv("HALVEX_BENCH_EACH"))
+                std::printf("  %s run %d: ready %.0f ms, shown %.0f ms\n", s.name, run,
+                            readyMs.load(), shownMs);
             if (shownMs >= 0 && readyMs >= 0) {
                 ready.push_back(readyMs);
                 shown.push_back(shownMs);
