@@ -1,16 +1,25 @@
-// The servers' events on the real Apache and MariaDB: with the 700 ms poll not running at
-// all, the state still follows each server, so every change seen here came from an event
-// (the main process's pidfd, Apache's pid file, MariaDB's readiness socket) watched on a
-// Qt event loop.
+// The servers' events on the real Apache and MariaDB, through the monitor's controller:
+// the 700 ms poll is not running at all and the controller's timers never fire (its 1 s
+// refresh included), so every state seen here came from an event (the main process's
+// pidfd, Apache's pid file, MariaDB's readiness socket) watched on a Qt event loop, and
+// every state shown was shown by that event at once.
 #include "TempInstallDir.h"
 #include "servers_HttpGet.h"
 
+#include "core/common/ManualTimerHost.h"
+#include "core/headless/HeadlessMonitorView.h"
+#include "core/lang/LoadLangString.h"
+#include "core/monitor/CMonitorController.h"
+#include "core/monitor/ManualRequestRunner.h"
+#include "core/monitor/MonitorCommands.h"
 #include "core/servers/CApacheServer.h"
 #include "core/servers/CMySQLServer.h"
+#include "platform/posix/CurlHttpTransport.h"
 #include "platform/posix/LinuxServerEventSources.h"
 #include "platform/posix/PosixHostNetwork.h"
 #include "platform/posix/PosixProcesses.h"
 #include "platform/posix/PosixServiceManager.h"
+#include "platform/posix/PosixShell.h"
 #include "ui/common/QtFdWatchHost.h"
 
 #include <QCoreApplication>
@@ -21,6 +30,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <functional>
 #include <memory>
 
@@ -60,14 +70,37 @@ protected:
     void SetUp() override {
         App();
         ASSERT_TRUE(inst.Ok()) << inst.Error();
+        const int closed = TempInstallDir::FreePort();
+        std::ofstream(inst.Path("Halvex5.ini"))
+            << "[Halvex]\nLANG=LANG_EN\nVERSION=200601230\nAUTO_TRAY=N\nAUTO_START_APACHE=N\n"
+               "AUTO_START_MYSQL=N\nAUTO_START_UPDATE=N\nUPDATE_URL=http://127.0.0.1:"
+            << closed << "\n[MYSQL]\nMYSQL_ROOT_PASS=tamborel\n[DDNS]\nDDNS_AUTO_UPDATE=N\n";
+        SetLangInstallDir(inst.Dir());
         context.events = &sources;
         context.fdWatch = &loop;
     }
 
     void TearDown() override {
-        server.reset();
+        if (controller)
+            controller->Shutdown();
+        controller.reset();
+        apache.reset();
+        mysql.reset();
         TempInstallDir::KillProcessesUsing(inst.Dir());
         processes.ReapChildren();
+    }
+
+    // The monitor as the program wires it, but with timers that never fire.
+    void StartMonitor() {
+        apache = std::make_unique<CApacheServer>(context, inst.Dir());
+        mysql = std::make_unique<CMySQLServer>(context, inst.Dir());
+        MonitorParts parts{inst.Dir(), "",      *apache, *mysql,   timers, shell,
+                           processes,  network, http,    requests, view};
+        controller = std::make_unique<CMonitorController>(parts);
+        controller->SetStateObserver([this](MonitorServer server, ServerState state) {
+            (server == MonitorServer::Apache ? shownApache : shownMysql).push_back(state);
+        });
+        ASSERT_TRUE(controller->OnInitDialog()) << printed;
     }
 
     // Runs the event loop (and nothing else: no poll) until `done` or the bound.
@@ -81,21 +114,6 @@ protected:
         return true;
     }
 
-    void Make(Kind kind) {
-        if (kind == Kind::Apache) {
-            server = std::make_unique<CApacheServer>(context, inst.Dir());
-        } else {
-            auto mysql = std::make_unique<CMySQLServer>(context, inst.Dir());
-            mysql->SetRootPassword("tamborel");
-            server = std::move(mysql);
-        }
-        server->SetStateListener([this] { shown.push_back(server->GetState()); });
-    }
-
-    bool Shown(ServerState state) const {
-        return std::find(shown.begin(), shown.end(), state) != shown.end();
-    }
-
     TempInstallDir inst;
     PosixProcesses processes;
     PosixServiceManager services;
@@ -105,44 +123,59 @@ protected:
     ServerContext context{handles, processes, network};
     LinuxServerEventSources sources;
     QtFdWatchHost loop;
-    std::unique_ptr<CServerControl> server;
-    std::vector<ServerState> shown; // each state an event brought, in order
+    PosixShell shell{processes};
+    CurlHttpTransport http;
+    ManualRequestRunner requests;
+    ManualTimerHost timers; // never advanced: no poll, no refresh tick, no auto-start
+    std::string printed;
+    HeadlessMonitorView view{[this](std::string_view line) { printed += std::string(line) + "\n"; },
+                             [](int) {}};
+    std::unique_ptr<CApacheServer> apache;
+    std::unique_ptr<CMySQLServer> mysql;
+    std::unique_ptr<CMonitorController> controller;
+    // Each state the controller showed (the window's text, the headless line), in order.
+    std::vector<ServerState> shownApache, shownMysql;
 };
 
-TEST_P(ServerEvents, TheStateFollowsTheServerWithoutThePoll) {
+TEST_P(ServerEvents, EachChangeIsShownAsItHappensWithoutThePoll) {
     const EventCase c = GetParam();
-    Make(c.server);
-    ASSERT_EQ(server->Start(), 0u);
-    EXPECT_EQ(server->GetState(), Starting);
-    EXPECT_TRUE(server->WatchesProcessEvents());
+    StartMonitor();
+    const bool isApache = c.server == Kind::Apache;
+    CServerControl& server = isApache ? static_cast<CServerControl&>(*apache) : *mysql;
+    std::vector<ServerState>& shown = isApache ? shownApache : shownMysql;
+    EXPECT_EQ(shown, std::vector<ServerState>{Stopped});
+    shown.clear();
 
-    // Ready: shown Running only once it takes connections.
+    // The start button: Starting; Running only once it takes connections.
+    controller->OnCommand(isApache ? kCommandApacheStartStop : kCommandMysqlStartStop);
+    EXPECT_EQ(server.GetState(), Starting);
+    EXPECT_TRUE(server.WatchesProcessEvents());
     ASSERT_TRUE(
-        RunLoopUntil([&] { return server->GetState() != Starting; }, std::chrono::seconds(60)))
+        RunLoopUntil([&] { return server.GetState() != Starting; }, std::chrono::seconds(60)))
         << "no readiness event arrived";
-    ASSERT_EQ(server->GetState(), Running);
-    EXPECT_EQ(shown, std::vector<ServerState>{Running});
-    if (c.server == Kind::Apache) {
+    ASSERT_EQ(server.GetState(), Running);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), Running);
+    if (isApache) {
         EXPECT_EQ(test::HttpGet(inst.ApachePort(), "/").status, 200);
     } else {
         EXPECT_EQ(network.ProbePort(inst.MysqlPort()), PortStatus::InUse);
         // MariaDB said what it does next to READY=1.
-        EXPECT_FALSE(server->GetStatusDetail().empty());
+        EXPECT_FALSE(server.GetStatusDetail().empty());
     }
     if (c.action == Action::Ready)
         return;
 
-    const int pid = server->GetProcessInfo().processId;
+    const int pid = server.GetProcessInfo().processId;
     ASSERT_GT(pid, 0);
     shown.clear();
     ASSERT_EQ(::kill(pid, c.action == Action::Killed ? SIGKILL : SIGTERM), 0);
-    ASSERT_TRUE(
-        RunLoopUntil([&] { return server->GetState() == Stopped; }, std::chrono::seconds(60)))
-        << "the end of the server's process was not told";
-    EXPECT_EQ(server->GetProcessInfo().processId, 0);
-    EXPECT_FALSE(server->WatchesProcessEvents());
-    ASSERT_FALSE(shown.empty());
-    EXPECT_EQ(shown.back(), Stopped);
+    ASSERT_TRUE(RunLoopUntil([&] { return !shown.empty() && shown.back() == Stopped; },
+                             std::chrono::seconds(60)))
+        << "the end of the server's process was not shown";
+    EXPECT_EQ(server.GetState(), Stopped);
+    EXPECT_EQ(server.GetProcessInfo().processId, 0);
+    EXPECT_FALSE(server.WatchesProcessEvents());
     if (c.action == Action::StoppedGracefully) {
         // It said it was going down first (Apache: its pid file went; MariaDB: STOPPING=1).
         EXPECT_EQ(shown, (std::vector<ServerState>{Stopping, Stopped}));
