@@ -184,7 +184,52 @@ TEST_P(ServerEvents, EachChangeIsShownAsItHappensWithoutThePoll) {
     }
 }
 
+// Started from outside (here: by another server object, as an earlier monitor would):
+// the monitor takes it over at its start, shows it Running as it answers, and its end is
+// told by an event like that of a server it launched itself.
+class TakenOver : public ServerEvents {};
+
+TEST_P(TakenOver, AServerStartedFromOutsideIsTakenOverAndItsEndShownAtOnce) {
+    const EventCase c = GetParam();
+    const bool isApache = c.server == Kind::Apache;
+    {
+        ServerContext outside{handles, processes, network}; // no events: the old way
+        std::unique_ptr<CServerControl> earlier;
+        if (isApache)
+            earlier = std::make_unique<CApacheServer>(outside, inst.Dir());
+        else
+            earlier = std::make_unique<CMySQLServer>(outside, inst.Dir());
+        ASSERT_EQ(earlier->Start(), 0u);
+        const int port = isApache ? inst.ApachePort() : inst.MysqlPort();
+        ASSERT_TRUE(RunLoopUntil(
+            [&] {
+                earlier->PollStatus();
+                return network.ProbePort(port) == PortStatus::InUse;
+            },
+            std::chrono::seconds(60)));
+    } // left running, as a monitor that ended without stopping it leaves it
+
+    StartMonitor();
+    CServerControl& server = isApache ? static_cast<CServerControl&>(*apache) : *mysql;
+    std::vector<ServerState>& shown = isApache ? shownApache : shownMysql;
+    EXPECT_EQ(shown, std::vector<ServerState>{Running});
+    ASSERT_TRUE(server.WatchesProcessEvents());
+    const int pid = server.GetProcessInfo().processId;
+    ASSERT_GT(pid, 0);
+    shown.clear();
+    ASSERT_EQ(::kill(pid, SIGKILL), 0);
+    ASSERT_TRUE(RunLoopUntil([&] { return !shown.empty(); }, std::chrono::seconds(60)))
+        << "the end of the server taken over was not shown";
+    EXPECT_EQ(shown, std::vector<ServerState>{Stopped});
+}
+
 INSTANTIATE_TEST_SUITE_P(RealServers, ServerEvents, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<EventCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// One end is enough for a server taken over: kill -9.
+INSTANTIATE_TEST_SUITE_P(RealServers, TakenOver, ::testing::Values(kCases[1], kCases[4]),
                          [](const ::testing::TestParamInfo<EventCase>& info) {
                              return std::string(info.param.name);
                          });
