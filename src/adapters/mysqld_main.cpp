@@ -7,6 +7,8 @@
 //   mysqld --install NAME [--defaults-file=F]              a systemd user service
 //   mysqld --remove NAME
 //
+// A NOTIFY_SOCKET it is given goes to mariadbd only, which says there when it is ready.
+//
 // Options of the old Windows servers are translated or dropped with a note on stderr,
 // never a refusal to start; words that are no options are dropped the same way.
 //
@@ -228,6 +230,11 @@ int Remove(const std::string& name) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The monitor's readiness socket is for the server program alone: nothing else this
+    // program runs (the service manager, for --install) may speak on it.
+    const char* notifyValue = std::getenv("NOTIFY_SOCKET");
+    const std::string notifySocket = notifyValue ? notifyValue : "";
+    ::unsetenv("NOTIFY_SOCKET");
     AddSystemProgramFolders();
     std::string defaultsFile = ParentDir(SelfDir()) + "/my.cnf";
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -374,5 +381,7 @@ int main(int argc, char** argv) {
     if (ownSocket && ::lstat(socket.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) &&
         (st.st_uid == account.uid || st.st_uid == geteuid()))
         ::unlink(socket.c_str());
+    if (!notifySocket.empty())
+        ::setenv("NOTIFY_SOCKET", notifySocket.c_str(), 1);
     return Exec(run);
 }

@@ -27,6 +27,7 @@
 #include "ui/app/MonitorProcessHooks.h"
 #include "ui/app/QtMonitorAppHost.h"
 #include "ui/app/SingleInstanceChannel.h"
+#include "ui/common/QtFdWatchHost.h"
 #include "ui/common/QtRequestRunner.h"
 #include "ui/common/QtTimerHost.h"
 
@@ -124,6 +125,9 @@ int RunHeadless(const hvx::MonitorCommandLine& commandLine, const QString& runti
     hvx::PosixServerPlatform servers;
     hvx::QtTimerHost statusTimer;
     hvx::CServerControl::StartStatusTimer(statusTimer);
+    // The servers' events (their end, their readiness), watched on the same loop.
+    hvx::QtFdWatchHost serverEvents;
+    servers.Context().fdWatch = &serverEvents;
     hvx::CurlHttpTransport http;
     hvx::QtRequestRunner requests;
     hvx::SingleInstanceChannel channel(runtimeDir, ChannelName());
@@ -156,6 +160,9 @@ int RunWindow(const hvx::MonitorCommandLine& commandLine, const QString& runtime
     hvx::PosixServerPlatform servers;
     hvx::QtTimerHost statusTimer;
     hvx::CServerControl::StartStatusTimer(statusTimer);
+    // The servers' events (their end, their readiness), watched on the same loop.
+    hvx::QtFdWatchHost serverEvents;
+    servers.Context().fdWatch = &serverEvents;
     hvx::CurlHttpTransport http;
     hvx::SingleInstanceChannel channel(runtimeDir, ChannelName());
     hvx::DesktopAutostart autostart;

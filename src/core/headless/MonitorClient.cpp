@@ -137,6 +137,33 @@ bool MonitorClient::Step(Job& job, const ServerStatus& s) {
     return job.done || job.failed;
 }
 
+int MonitorClient::Watch() {
+    const auto reply = m_host.Request("watch", m_limits.requestMs);
+    if (!reply) {
+        m_host.PrintError("Halvex5: the running monitor does not answer");
+        return kExitNotReached;
+    }
+    if (*reply != "ok") {
+        // A monitor of an earlier release cannot be watched.
+        m_host.PrintError("Halvex5: the running monitor cannot be watched (" + *reply +
+                          "); end it and start it again");
+        return kExitNotReached;
+    }
+    for (;;) {
+        std::string line;
+        switch (m_host.ReadLine(m_limits.stateMs, line)) {
+        case MonitorClientHost::LineWait::Line:
+            m_host.Print(line);
+            break;
+        case MonitorClientHost::LineWait::Timeout:
+            break; // nothing changed: go on watching
+        case MonitorClientHost::LineWait::Closed:
+            m_host.PrintError("Halvex5: the monitor has ended");
+            return kExitNoMonitor;
+        }
+    }
+}
+
 int MonitorClient::Run(const MonitorCommandLine& commandLine) {
     if (!m_host.Connect(m_limits.connectMs)) {
         if (commandLine.mode != MonitorRunMode::Start) {
@@ -165,6 +192,8 @@ int MonitorClient::Run(const MonitorCommandLine& commandLine) {
         }
     }
 
+    if (commandLine.mode == MonitorRunMode::Watch)
+        return Watch();
     auto status = QueryStatus();
     if (!status) {
         m_host.PrintError("Halvex5: the running monitor does not answer");

@@ -29,10 +29,21 @@ public:
     virtual std::uint64_t NowMs() = 0;
     virtual void Sleep(unsigned ms) = 0;
 
+    // Waits up to `timeoutMs` for a line the monitor sends on its own (after "watch"):
+    // Line with `line` set, Timeout, or Closed when the monitor has gone.
+    enum class LineWait { Line, Timeout, Closed };
+    virtual LineWait ReadLine(unsigned timeoutMs, std::string& line) {
+        (void)timeoutMs;
+        (void)line;
+        return LineWait::Closed;
+    }
+
     virtual void Print(std::string_view line) = 0;      // standard output, one line
     virtual void PrintError(std::string_view line) = 0; // standard error, one line
 };
 
+// --watch: asks the running monitor to "watch" and prints each line it sends (the state of
+// both servers first, then each change) until the monitor ends or the user interrupts.
 // --status, --start, --stop and --restart: sends the command ids of the window's buttons
 // to the running monitor and waits (bounded) until each server named has reached the
 // state asked for. Returns the exit code (kExitDone, kExitNotReached, kExitNoMonitor).
@@ -54,6 +65,7 @@ public:
 private:
     struct Job;
 
+    int Watch();
     std::optional<MonitorStatus> QueryStatus();
     // The status, asked again (on a new connection) while the monitor takes connections
     // but misses a reply, until `end`; nothing when it has gone (m_lost) or time is up.

@@ -15,9 +15,10 @@ struct ModeOption {
     bool needsServers;
 };
 
-constexpr std::array<ModeOption, 10> kModeOptions{{
+constexpr std::array<ModeOption, 11> kModeOptions{{
     {"--headless", MonitorRunMode::Headless, false},
     {"--status", MonitorRunMode::Status, false},
+    {"--watch", MonitorRunMode::Watch, false},
     {"--start", MonitorRunMode::Start, true},
     {"--stop", MonitorRunMode::Stop, true},
     {"--restart", MonitorRunMode::Restart, true},
@@ -171,6 +172,8 @@ std::string MonitorUsageText(std::string_view program) {
            "                              stopped at the start, whatever the settings say\n"
            "  --status                    show the state of both servers and the install\n"
            "                              directory of the monitor that answered\n"
+           "  --watch                     print each change of a server's state as it\n"
+           "                              happens, one line each, until interrupted\n"
            "  --start apache|mysql|all    start servers; when no monitor runs, first starts\n"
            "                              one without windows (its output goes to\n"
            "                              Halvex5.log in the install directory)\n"
@@ -187,7 +190,7 @@ std::string MonitorUsageText(std::string_view program) {
            "  -h, --help                  show this help and exit\n"
            "  --version                   show the version and exit\n"
            "\n"
-           "--status, --start, --stop and --restart talk to the monitor of this install\n"
+           "--status, --watch, --start, --stop and --restart talk to the monitor of this install\n"
            "directory, with or without windows, wait up to 60 seconds for the new state\n"
            "and print it, with the reason when it was not reached.\n"
            "\n"

@@ -14,6 +14,7 @@ enum class MonitorRunMode {
     Start,    // --start SERVERS
     Stop,     // --stop SERVERS
     Restart,  // --restart SERVERS
+    Watch,    // --watch: print each change of a server's state until interrupted
     Update,   // --update [--yes]: check for a new release (and run the updater)
     Help,     // -h, --help
     Version,  // --version
@@ -49,7 +50,8 @@ struct MonitorCommandLine {
     // True for the modes that talk to a running monitor instead of being one.
     bool IsClient() const {
         return mode == MonitorRunMode::Status || mode == MonitorRunMode::Start ||
-               mode == MonitorRunMode::Stop || mode == MonitorRunMode::Restart;
+               mode == MonitorRunMode::Stop || mode == MonitorRunMode::Restart ||
+               mode == MonitorRunMode::Watch;
     }
 };
 

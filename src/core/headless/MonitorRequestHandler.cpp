@@ -34,6 +34,11 @@ ServerStatus MonitorRequestHandler::StatusOf(MonitorServer server, int state) co
     return status;
 }
 
+std::string MonitorRequestHandler::StateLine(MonitorServer server, int state) const {
+    return ServerStateLine(server == MonitorServer::Apache ? "apache" : "mysql",
+                           StatusOf(server, state));
+}
+
 MonitorStatus MonitorRequestHandler::Status() const {
     MonitorStatus status;
     status.pid = m_pid;
@@ -49,6 +54,13 @@ MonitorStatus MonitorRequestHandler::Status() const {
 MonitorRequestHandler::Reply MonitorRequestHandler::Answer(std::string_view request) {
     while (!request.empty() && (request.back() == '\r' || request.back() == ' '))
         request.remove_suffix(1);
+    if (request == "watch") {
+        Reply reply{"ok", {}};
+        reply.follow = {StateLine(MonitorServer::Apache, m_apache.GetState()),
+                        StateLine(MonitorServer::Mysql, m_mysql.GetState())};
+        reply.watch = true;
+        return reply;
+    }
     if (request == "status") {
         // What the asker is told is shown (and, without windows, printed) too, so the
         // monitor's own account never skips a state the command line reported.

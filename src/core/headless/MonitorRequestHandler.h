@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace hvx {
 
@@ -19,6 +20,9 @@ namespace hvx {
 //   "hold <server>"     "apache" or "mysql": cancels its pending auto-start: "ok"
 //   "update"            starts the updater and ends the monitor: "ok", or "error REASON"
 //   "status"            the servers' states, addresses and failures: a MonitorStatus line
+//   "watch"             "ok", then the line of each server's state ("apache: Running on
+//                       http://127.0.0.1:8080/"), then one such line on each change, for as
+//                       long as the connection stays open
 // Anything else is answered "error unknown request".
 class MonitorRequestHandler {
 public:
@@ -27,6 +31,10 @@ public:
         // Runs after the reply went out, from the event loop and never inside the
         // channel's own handlers (it may open a dialog).
         std::function<void()> then;
+        // Lines written right after `line`.
+        std::vector<std::string> follow{};
+        // The connection is kept to be told each change of a server's state (StateLine).
+        bool watch = false;
     };
 
     MonitorRequestHandler(CMonitorController& controller, CServerControl& apache,
@@ -42,6 +50,8 @@ public:
     // The states as the servers' poller last saw them, with their addresses.
     MonitorStatus Status() const;
     ServerStatus StatusOf(MonitorServer server, int state) const;
+    // The line of the headless monitor and of "watch" for one server's state.
+    std::string StateLine(MonitorServer server, int state) const;
 
 private:
     CMonitorController& m_controller;

@@ -164,6 +164,7 @@ struct CMonitorController::Impl : HalvexnetView, DnipView, VersionCheckView {
     // change starts the monitor again, which takes them over).
     bool keepServersRunning = false;
     StateObserver observer;
+    std::vector<StateObserver> moreObservers;
 
     // --- views of the Internet clients ------------------------------------------------
     void SetHalvexnetStatus(const std::string& text) override {
@@ -320,6 +321,9 @@ struct CMonitorController::Impl : HalvexnetView, DnipView, VersionCheckView {
         }
         parts.apache.SetOwnerWindow(&self);
         parts.mysql.SetOwnerWindow(&self);
+        // A server's event (its end, its readiness) is shown at once, not at the next tick.
+        parts.apache.SetStateListener([this] { OnServerStateEvent(); });
+        parts.mysql.SetStateListener([this] { OnServerStateEvent(); });
         HandMysqlSettings();
 
         // Without a tray the window keeps all of its work; the icon is tried again for a
@@ -403,6 +407,8 @@ struct CMonitorController::Impl : HalvexnetView, DnipView, VersionCheckView {
             shown = static_cast<int>(state);
             if (observer)
                 observer(which, state);
+            for (const StateObserver& more : moreObservers)
+                more(which, state);
         }
     }
 
@@ -477,6 +483,12 @@ struct CMonitorController::Impl : HalvexnetView, DnipView, VersionCheckView {
             }
         }
         RefreshStatus();
+    }
+
+    void OnServerStateEvent() {
+        if (shutDown || !initialised)
+            return;
+        OnTimer20();
     }
 
     void OnTimer30() {
@@ -1199,6 +1211,8 @@ CMonitorController::~CMonitorController() {
     m->parts.requests.CancelAll();
     m->parts.apache.SetOwnerWindow(nullptr);
     m->parts.mysql.SetOwnerWindow(nullptr);
+    m->parts.apache.SetStateListener(nullptr);
+    m->parts.mysql.SetStateListener(nullptr);
 }
 
 bool CMonitorController::OnInitDialog() {
@@ -1315,6 +1329,10 @@ bool CMonitorController::IsShutDown() const {
 
 void CMonitorController::SetStateObserver(StateObserver observer) {
     m->observer = std::move(observer);
+}
+
+void CMonitorController::AddStateObserver(StateObserver observer) {
+    m->moreObservers.push_back(std::move(observer));
 }
 
 void CMonitorController::LoadSettings() {

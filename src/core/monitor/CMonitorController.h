@@ -138,6 +138,8 @@ public:
     // Called whenever a refresh shows a new state for a server (also the first refresh).
     using StateObserver = std::function<void(MonitorServer server, ServerState state)>;
     void SetStateObserver(StateObserver observer);
+    // One more, beside the one SetStateObserver sets (the command line's watchers).
+    void AddStateObserver(StateObserver observer);
 
     // Pieces of the window's behaviour, public for the headless monitor and the tests.
     void LoadSettings();

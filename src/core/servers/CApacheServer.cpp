@@ -2,6 +2,7 @@
 
 #include "core/config/InstallLayout.h"
 #include "core/lang/LoadLangString.h"
+#include "core/servers/ApachePidFile.h"
 #include "core/servers/ApachePortRule.h"
 #include "core/servers/OwnServerProcesses.h"
 
@@ -139,6 +140,13 @@ bool CApacheServer::EndLeftoverProcesses() {
             ended = m_context.processes.EndProcess(entry.processId, true) || ended;
     }
     return ended;
+}
+
+bool CApacheServer::WatchReadiness() {
+    std::ifstream conf(m_szConfigPath);
+    if (!conf.is_open())
+        return false;
+    return m_events.WatchFile(ApachePidFilePath(conf, m_szBaseDir));
 }
 
 unsigned CApacheServer::Restart() {

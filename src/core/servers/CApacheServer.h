@@ -34,6 +34,8 @@ public:
 protected:
     StopVerdict JudgeStopExit(const ChildExit& exit, std::string* reason) override;
     bool EndLeftoverProcesses() override;
+    // Its pid file: put in place when Apache is ready, removed when it goes down.
+    bool WatchReadiness() override;
 
 private:
     std::string m_szBaseDir;

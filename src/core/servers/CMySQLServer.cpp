@@ -82,7 +82,13 @@ unsigned CMySQLServer::StartConsole() {
     options.hidden = true;
     m_procInfo = {};
     m_startLogs = StartLogs();
-    return m_context.processes.CreateProcess(StartCommand(), options, &m_procInfo);
+    // The server says when it takes connections, and when it goes down, on a socket of
+    // ours; only the server program gets its name (the stand-in hands it on to it alone).
+    if (const std::string notify = m_events.OpenNotifySocket(); !notify.empty())
+        options.environment.push_back("NOTIFY_SOCKET=" + notify);
+    const unsigned err = m_context.processes.CreateProcess(StartCommand(), options, &m_procInfo);
+    m_events.AcceptNotifySender(err == 0 ? m_procInfo.processId : 0);
+    return err;
 }
 
 std::vector<std::pair<std::string, std::uintmax_t>> CMySQLServer::StartLogs() const {

@@ -52,6 +52,8 @@ public:
 
 protected:
     StopVerdict JudgeStopExit(const ChildExit& exit, std::string* reason) override;
+    // The readiness socket it was launched with ("READY=1"), when there is one.
+    bool WatchReadiness() override { return m_events.HasNotifySocket(); }
 
 private:
     // The files the server writes why it stops, each with its size at the launch.

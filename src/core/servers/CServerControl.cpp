@@ -23,7 +23,9 @@ CServerControl* CServerControl::TableSlot(int index) {
 }
 
 CServerControl::CServerControl(ServerContext& context, std::string_view name)
-    : m_context(context), m_szName(CutText(name, 31)) {
+    : m_context(context), m_szName(CutText(name, 31)),
+      m_events(context.events, context.fdWatch,
+               [this](const ServerEvent& event) { OnServerEvent(event); }) {
     m_hService = m_context.handles.ScmOpenService(m_szName);
     m_procInfo = {};
     m_nPort = 0;
@@ -38,6 +40,7 @@ CServerControl::CServerControl(ServerContext& context, std::string_view name)
 }
 
 CServerControl::~CServerControl() {
+    m_events.Clear();
     m_hService.Close();
     for (auto& slot : Table()) {
         if (slot == this)
@@ -59,9 +62,12 @@ unsigned CServerControl::Start() {
     }
     SystemHandlesUse use(m_context.handles);
     int pid = 0;
+    m_bStoppingByEvent = false;
+    m_szStatusDetail.clear();
     if (m_context.handles.FindProcessByName(m_szName, &pid, nullptr) && IsTrustedPid(pid)) {
         m_procInfo = {};
         m_procInfo.processId = pid;
+        WatchServerEvents();
         return 0;
     }
     // This install's server runs already (an earlier monitor ended without stopping it):
@@ -70,6 +76,7 @@ unsigned CServerControl::Start() {
     if (const int own = FindOwnServerProcess()) {
         m_procInfo = {};
         m_procInfo.processId = own;
+        WatchServerEvents();
         return 0;
     }
     // Ask before launching: the server's own program would only fail later, out of
@@ -91,14 +98,17 @@ unsigned CServerControl::Start() {
     const unsigned err = StartConsole();
     if (err == 0) {
         m_pollsSinceStart = 0;
+        WatchServerEvents();
         return 0;
     }
+    m_events.Clear();
     return m_context.network.IsPortInUse(m_nPort) ? 1 : err;
 }
 
 unsigned CServerControl::Stop() {
     unsigned result = 0;
     m_pollsSinceStart = -1; // an end asked for is no failed start
+    m_bStoppingByEvent = false;
     if (m_nState == Running) {
         m_szStopFailure.clear();
         m_stopAttempts = 0;
@@ -172,28 +182,107 @@ void CServerControl::PollStatus() {
         // Once, at the start: a server of this install that an earlier monitor left
         // running is this object's server, shown Running and stopped like our own.
         m_bLookedForOwnServer = true;
-        if (const int own = FindOwnServerProcess())
+        if (const int own = FindOwnServerProcess()) {
             m_procInfo.processId = own;
+            WatchServerEvents();
+        }
     }
     const bool gone =
         m_procInfo.processId == 0 || !m_context.processes.IsProcessAlive(m_procInfo.processId);
     if (gone) {
-        const bool unasked = (m_nState == Running || m_nState == Starting) && !m_bRestartPending;
-        if (unasked && m_pollsSinceStart >= 0)
-            m_bEndedAfterStart = true;
-        if (unasked && (m_nState == Running || m_bEndedAfterStart) && m_hOwner)
-            m_hOwner->PostServerMessage(m_uStatusMsg, 0, 0);
-        m_pollsSinceStart = -1;
-        m_procInfo = {};
-        m_nState = Stopped;
-        m_stopProgramId = 0;
+        MarkGone();
     } else if (m_nState != Stopping) {
-        m_nState = Running;
+        // "Running" is a promise that the server takes connections. With its readiness
+        // watched, a live process is not enough: the event says it, or (should the event
+        // be missed) the poll finds its port answering.
+        if (m_nState == Running || !m_events.Available() || AnswersNow())
+            m_nState = Running;
+        else
+            m_nState = Starting;
         if (m_pollsSinceStart >= 0 && ++m_pollsSinceStart >= kStartWatchPolls)
             m_pollsSinceStart = -1; // it has been up long enough: started
+    } else if (m_bStoppingByEvent && m_stopProgramId == 0) {
+        // It said it was going down but still runs after about 10 s: it did not go.
+        if (++m_pollsStoppingByEvent >= kStartWatchPolls) {
+            m_bStoppingByEvent = false;
+            m_nState = Running;
+        }
     } else {
         CheckStopProgram();
     }
+}
+
+void CServerControl::MarkGone() {
+    const bool unasked =
+        (m_nState == Running || m_nState == Starting || m_bStoppingByEvent) && !m_bRestartPending;
+    if (unasked && m_pollsSinceStart >= 0)
+        m_bEndedAfterStart = true;
+    if (unasked && (m_nState == Running || m_bStoppingByEvent || m_bEndedAfterStart) && m_hOwner)
+        m_hOwner->PostServerMessage(m_uStatusMsg, 0, 0);
+    m_pollsSinceStart = -1;
+    m_procInfo = {};
+    m_nState = Stopped;
+    m_stopProgramId = 0;
+    m_bStoppingByEvent = false;
+    m_bReadinessWatched = false;
+    m_events.Clear();
+}
+
+void CServerControl::WatchServerEvents() {
+    if (!m_events.Available() || m_bServiceMode || m_procInfo.processId == 0)
+        return;
+    m_events.WatchProcess(m_procInfo.processId);
+    m_bReadinessWatched = WatchReadiness();
+}
+
+bool CServerControl::AnswersNow() {
+    if (m_nPort <= 0)
+        return !m_bReadinessWatched;
+    return m_context.network.ProbePort(m_nPort) == PortStatus::InUse;
+}
+
+// What the kernel told, as it happened. The state changes here only as the poll would
+// change it later; the owner hears of a change at once.
+void CServerControl::OnServerEvent(const ServerEvent& event) {
+    // An ended process stays readable: its watch must go, whatever else happens.
+    if (event.kind == ServerEvent::Kind::ProcessEnded &&
+        (m_bServiceMode || m_procInfo.processId == 0)) {
+        m_events.Clear();
+        return;
+    }
+    if (m_bServiceMode)
+        return;
+    const ServerState before = m_nState;
+    switch (event.kind) {
+    case ServerEvent::Kind::ProcessEnded:
+        // A child of ours is reaped here, as the poll would; the answer is known already.
+        (void)m_context.processes.IsProcessAlive(m_procInfo.processId);
+        MarkGone();
+        break;
+    case ServerEvent::Kind::FileReady:
+        // The pid file is in place: the server is ready once its port answers too (it
+        // binds the port before it writes the file; else the poll sees it shortly).
+        if (m_procInfo.processId != 0 && m_nState == Starting && AnswersNow())
+            m_nState = Running;
+        break;
+    case ServerEvent::Kind::Ready:
+        if (m_procInfo.processId != 0 && m_nState == Starting)
+            m_nState = Running;
+        break;
+    case ServerEvent::Kind::FileRemoved:
+    case ServerEvent::Kind::Stopping:
+        if (m_nState == Running) {
+            m_nState = Stopping;
+            m_bStoppingByEvent = true;
+            m_pollsStoppingByEvent = 0;
+        }
+        break;
+    case ServerEvent::Kind::Status:
+        m_szStatusDetail = event.text;
+        break;
+    }
+    if (m_nState != before && m_stateListener)
+        m_stateListener();
 }
 
 bool CServerControl::IsTrustedProcess(const ProcessEntry& entry,

@@ -2,12 +2,14 @@
 
 #include "core/common/TimerHost.h"
 #include "core/servers/ServerContext.h"
+#include "core/servers/ServerEventWatch.h"
 #include "core/servers/ServerOwner.h"
 #include "core/servers/ServerState.h"
 #include "core/system/ProcessInfo.h"
 #include "core/system/ServiceHandle.h"
 
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +67,15 @@ public:
     // back to Running with the reason (GetStopFailure).
     void PollStatus();
 
+    // Called when an event (not the poll) has changed the state: the owner shows it at
+    // once. Runs from the event loop, outside the poller's pass.
+    using StateListener = std::function<void()>;
+    void SetStateListener(StateListener listener) { m_stateListener = std::move(listener); }
+    // True while the console server's end is watched by an event (not only by the poll).
+    bool WatchesProcessEvents() const { return m_events.WatchesProcess(); }
+    // What the starting server last said it is doing; empty when it said nothing.
+    const std::string& GetStatusDetail() const { return m_szStatusDetail; }
+
     // Why the last stop of a running server failed, in words for the user ("access denied
     // for root: the stored password is wrong"); empty when it did not fail. The reason
     // also goes to the context's message sink, when there is one.
@@ -112,6 +123,16 @@ protected:
     // user when the verdict is not Accepted.
     virtual StopVerdict JudgeStopExit(const ChildExit& exit, std::string* reason);
 
+    // The console server is launched or taken over: its end and its readiness are watched
+    // from now on, when the program has event sources.
+    void WatchServerEvents();
+    // The sources that tell this server is ready (Apache: its pid file); true when any.
+    virtual bool WatchReadiness() { return false; }
+    // Whether the server takes connections now: its port is held (a server without a port
+    // counts when no readiness source is watched).
+    bool AnswersNow();
+    void OnServerEvent(const ServerEvent& event);
+
     // Ends what is left of a crashed server of this install directory (processes that
     // still hold its port with nobody to stop them); true when any was ended.
     virtual bool EndLeftoverProcesses() { return false; }
@@ -149,7 +170,19 @@ protected:
     int m_pollsSinceStart = -1;
     bool m_bEndedAfterStart = false;
 
+    ServerEventWatch m_events;
+    // Readiness is said by an event: "Running" waits for it (or for the port answering).
+    bool m_bReadinessWatched = false;
+    // Stopping because the server said so (its pid file went, "STOPPING=1"), not because
+    // it was asked; polls since then, to come back to Running if it does not end.
+    bool m_bStoppingByEvent = false;
+    int m_pollsStoppingByEvent = 0;
+    std::string m_szStatusDetail;
+    StateListener m_stateListener;
+
 private:
+    // The console server has ended: Stopped, its owner told when nobody asked for it.
+    void MarkGone();
     void CheckStopProgram();
     bool IsTrustedPid(int processId);
     bool WaitForPortToFree();

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/common/FdWatchHost.h"
 #include "core/common/MessageSink.h"
+#include "core/servers/ServerEventSources.h"
 #include "core/system/HostNetwork.h"
 #include "core/system/Processes.h"
 #include "core/system/SystemHandles.h"
@@ -17,6 +19,10 @@ struct ServerContext {
     MessageSink* messages = nullptr; // plain message boxes (the Apache restart notice)
     bool ntPlatform = IsNtPlatform();
     bool windowsXP = IsWindowsXP();
+    // Where the servers' kernel events come from and the loop that watches them; without
+    // either, the 700 ms poll alone follows the servers.
+    ServerEventSources* events = nullptr;
+    FdWatchHost* fdWatch = nullptr;
 };
 
 } // namespace hvx

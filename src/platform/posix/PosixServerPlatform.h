@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/servers/ServerContext.h"
+#include "platform/posix/LinuxServerEventSources.h"
 #include "platform/posix/PosixHostNetwork.h"
 #include "platform/posix/PosixProcesses.h"
 #include "platform/posix/PosixServiceManager.h"
@@ -17,7 +18,9 @@ namespace hvx {
 //   CApacheServer apache(platform.Context(), GetInstallDir());
 class PosixServerPlatform {
 public:
-    PosixServerPlatform() = default;
+    // The servers' event sources are there; the loop that watches them is the program's to
+    // give (Context().fdWatch).
+    PosixServerPlatform() { m_context.events = &m_eventSources; }
     PosixServerPlatform(const PosixServerPlatform&) = delete;
     PosixServerPlatform& operator=(const PosixServerPlatform&) = delete;
 
@@ -35,6 +38,7 @@ private:
     PosixShell m_shell{m_processes};
     SystemHandles m_handles{m_services, m_processes};
     SystemHandlesUse m_programUse{m_handles};
+    LinuxServerEventSources m_eventSources;
     ServerContext m_context{m_handles, m_processes, m_network};
 };
 

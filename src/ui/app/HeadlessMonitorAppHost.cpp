@@ -84,8 +84,7 @@ int HeadlessMonitorAppHost::RunMainWindow() {
         return std::pair<unsigned, std::string>(m_view.MessageCount(), m_view.LastMessage());
     });
     controller.SetStateObserver([this, &hooks](MonitorServer server, ServerState state) {
-        const char* name = server == MonitorServer::Apache ? "apache" : "mysql";
-        PrintLine(ServerStateLine(name, hooks.Requests().StatusOf(server, state)));
+        PrintLine(hooks.Requests().StateLine(server, state));
     });
 
     PrintLine(MonitorVersionText().substr(0, MonitorVersionText().size() - 1) + " in " +

@@ -50,6 +50,26 @@ std::optional<std::string> LocalMonitorClientHost::Request(std::string_view line
     return reply.trimmed().toStdString();
 }
 
+MonitorClientHost::LineWait LocalMonitorClientHost::ReadLine(unsigned timeoutMs,
+                                                             std::string& line) {
+    if (!m_socket)
+        return LineWait::Closed;
+    QElapsedTimer waited;
+    waited.start();
+    while (!m_socket->canReadLine()) {
+        if (m_socket->state() != QLocalSocket::ConnectedState)
+            return LineWait::Closed;
+        const qint64 left = qint64(timeoutMs) - waited.elapsed();
+        if (left <= 0)
+            return LineWait::Timeout;
+        if (!m_socket->waitForReadyRead(int(left)) &&
+            m_socket->state() != QLocalSocket::ConnectedState && !m_socket->canReadLine())
+            return LineWait::Closed;
+    }
+    line = m_socket->readLine().trimmed().toStdString();
+    return LineWait::Line;
+}
+
 bool LocalMonitorClientHost::LaunchHeadless(std::string& logPath, std::string& error) {
     if (!m_launcher) {
         error = "no way to start it here";

@@ -21,6 +21,7 @@ public:
 
     bool Connect(unsigned timeoutMs) override;
     std::optional<std::string> Request(std::string_view line, unsigned timeoutMs) override;
+    LineWait ReadLine(unsigned timeoutMs, std::string& line) override;
     bool LaunchHeadless(std::string& logPath, std::string& error) override;
     std::uint64_t NowMs() override;
     void Sleep(unsigned ms) override;

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPointer>
 
 #include <csignal>
 
@@ -43,6 +44,12 @@ MonitorProcessHooks::MonitorProcessHooks(CMonitorController& controller, CServer
             m_notes("command " + std::string(request) + " received");
         return reply;
     });
+    // Every change of a server's state goes to the command lines that watch ("--watch").
+    controller.AddStateObserver(
+        [self = QPointer<MonitorProcessHooks>(this)](MonitorServer server, ServerState state) {
+            if (self)
+                self->m_channel.Push(self->m_requests.StateLine(server, state));
+        });
     connect(&m_signals, &UnixSignalNotifier::signalReceived, this, [this](int signalNumber) {
         Quit(std::string(SignalName(signalNumber)) + " received");
     });

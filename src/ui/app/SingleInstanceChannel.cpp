@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace hvx {
@@ -278,7 +279,11 @@ void SingleInstanceChannel::AnswerRequests(QPointer<QLocalSocket> socket) {
         if (!socket)
             return;
         socket->write(QByteArray::fromStdString(reply.line) + "\n");
+        for (const std::string& more : reply.follow)
+            socket->write(QByteArray::fromStdString(more) + "\n");
         socket->flush();
+        if (reply.watch)
+            m_watchers.emplace_back(socket);
         // The command runs on its own turn of the event loop: one that opens a box
         // neither holds up this connection's next request nor runs inside this loop.
         if (reply.then)
@@ -286,6 +291,23 @@ void SingleInstanceChannel::AnswerRequests(QPointer<QLocalSocket> socket) {
     }
     if (socket && !socket->canReadLine() && socket->bytesAvailable() > kMaxRequestBytes)
         Refuse(socket);
+}
+
+void SingleInstanceChannel::Push(std::string_view line) {
+    std::erase_if(m_watchers, [](const QPointer<QLocalSocket>& socket) {
+        return !socket || socket->state() != QLocalSocket::ConnectedState;
+    });
+    const QByteArray bytes = QByteArray(line.data(), qsizetype(line.size())) + "\n";
+    for (const QPointer<QLocalSocket>& socket : m_watchers) {
+        socket->write(bytes);
+        socket->flush();
+    }
+}
+
+int SingleInstanceChannel::WatcherCount() const {
+    return int(
+        std::count_if(m_watchers.begin(), m_watchers.end(),
+                      [](const QPointer<QLocalSocket>& socket) { return !socket.isNull(); }));
 }
 
 } // namespace hvx

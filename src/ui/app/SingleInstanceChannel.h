@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace hvx {
 
@@ -55,6 +56,10 @@ public:
     using RequestHandler = std::function<MonitorRequestHandler::Reply(std::string_view)>;
     void SetRequestHandler(RequestHandler handler);
 
+    // Writes `line` to every connection that asked to watch (a "watch" request).
+    void Push(std::string_view line);
+    int WatcherCount() const;
+
     bool IsListening() const;
     QString LockPath() const;
     QString SocketPath() const;
@@ -87,6 +92,7 @@ private:
     std::unique_ptr<QLocalServer> m_server;
     QTimer m_watch;
     RequestHandler m_handler;
+    std::vector<QPointer<QLocalSocket>> m_watchers;
     bool StillHoldsLock() const;
 
     bool m_isMonitor = false;

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -23,6 +24,7 @@
 #include <memory>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sstream>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -344,6 +346,53 @@ TEST_F(CommandLine, RestartPassesThroughStoppedAndComesBack) {
     EXPECT_TRUE(Contains(restart.out, "apache: Running")) << restart.out;
     EXPECT_NE(ServerProcesses(), before) << "a new Apache runs";
     EXPECT_EQ(Page("/answer.php", "42").body, "42");
+}
+
+// "--watch" prints the monitor's lines as they happen: the states, each start, a server
+// killed from outside, until the monitor ends.
+TEST_F(CommandLine, WatchPrintsEachChangeUntilTheMonitorEnds) {
+    EXPECT_EQ(Cli({"--watch"}).code, 3) << "no monitor: nothing to watch";
+    StartHeadless();
+    const std::string watchOut = m_scratch.File("watch.out");
+    ChildProcess watch({"/bin/sh", "-c", "exec \"$0\" --watch >\"$1\" 2>&1", Program(), watchOut},
+                       Env());
+    ASSERT_TRUE(watch.Started());
+    auto watched = [&] { return TempDir::Read(watchOut); };
+    ASSERT_TRUE(WaitFor([&] { return Contains(watched(), "mysql: Stopped\n"); }, 30s)) << watched();
+    EXPECT_EQ(watched(), "apache: Stopped\nmysql: Stopped\n");
+
+    const std::string apacheLine =
+        "apache: Running on http://127.0.0.1:" + std::to_string(m_inst.ApachePort()) + "/\n";
+    const std::string mysqlLine =
+        "mysql: Running on 127.0.0.1:" + std::to_string(m_inst.MysqlPort()) + "\n";
+    ASSERT_EQ(Cli({"--start", "all"}).code, 0) << MonitorOutput();
+    ASSERT_TRUE(WaitFor(
+        [&] { return Contains(watched(), apacheLine) && Contains(watched(), mysqlLine); }, 30s))
+        << watched();
+
+    // MariaDB killed outright: the watcher hears of it without anyone asking.
+    pid_t mariadb = 0;
+    for (pid_t pid : ServerProcesses()) {
+        if (fs::path(ExeOf(pid)).filename().string().rfind("mariadbd", 0) == 0)
+            mariadb = pid;
+    }
+    ASSERT_GT(mariadb, 0) << DescribeServerProcesses();
+    const std::size_t before = watched().size();
+    ASSERT_EQ(::kill(mariadb, SIGKILL), 0);
+    EXPECT_TRUE(
+        WaitFor([&] { return Contains(watched().substr(before), "mysql: Stopped\n"); }, 30s))
+        << watched();
+    // Every line the watcher printed, the monitor printed too.
+    std::istringstream lines(watched());
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_TRUE(Contains(MonitorOutput(), line + "\n")) << line << "\n" << MonitorOutput();
+
+    m_monitor->Kill(SIGTERM);
+    ASSERT_TRUE(m_monitor->Wait(60s).has_value());
+    const auto code = watch.Wait(30s);
+    ASSERT_TRUE(code.has_value()) << "the watcher ends with the monitor";
+    EXPECT_EQ(*code, 3);
+    EXPECT_TRUE(Contains(watched(), "the monitor has ended")) << watched();
 }
 
 TEST_F(CommandLine, SigtermStopsBothServersGracefully) {

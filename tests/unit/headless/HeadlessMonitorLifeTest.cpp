@@ -94,6 +94,29 @@ TEST_F(HeadlessLife, StatesCommandsVersionNoticeAndExitInLines) {
     EXPECT_EQ(mysql->GetState(), Stopping);
 }
 
+// "watch": the states at once, then every change to whoever watches, in the same lines
+// as the monitor's own output.
+TEST_F(HeadlessLife, WatchGivesTheStatesThenEachChange) {
+    ASSERT_TRUE(StartHeadless());
+    std::vector<std::string> watched;
+    controller->AddStateObserver([&](MonitorServer server, ServerState state) {
+        watched.push_back(requests->StateLine(server, state));
+    });
+    const MonitorRequestHandler::Reply reply = requests->Answer("watch");
+    EXPECT_EQ(reply.line, "ok");
+    EXPECT_TRUE(reply.watch);
+    EXPECT_FALSE(reply.then);
+    EXPECT_EQ(reply.follow, (std::vector<std::string>{"apache: Stopped", "mysql: Stopped"}));
+    EXPECT_FALSE(requests->Answer("status").watch);
+
+    lines.clear();
+    EXPECT_EQ(Ask("2"), "ok");
+    timers.Advance(1000);
+    ASSERT_FALSE(watched.empty());
+    EXPECT_EQ(watched.back(), "apache: Running on http://127.0.0.1:8080/");
+    EXPECT_EQ(watched, lines) << "the watchers read what the monitor prints";
+}
+
 TEST_F(HeadlessLife, RestartRequestShowsThePendingRestart) {
     ASSERT_TRUE(StartHeadless());
     RunServer(kCommandApacheStartStop);

@@ -524,3 +524,71 @@ TEST(MonitorStatus, SeparatorsInAnAddressCannotBreakTheLine) {
 
 } // namespace
 } // namespace hvx
+
+namespace hvx {
+namespace {
+
+// A monitor that can be watched: after "watch" it sends the lines queued in `pushed` (the
+// states first, then each change), then ends its side when `endsAfter` is set.
+class WatchedMonitor : public SimMonitor {
+public:
+    std::string watchReply = "ok";
+    std::vector<std::string> pushed;
+    std::size_t sent = 0;
+    int quietReads = 0; // reads that time out before the next line
+    bool endsAfter = true;
+    bool watching = false;
+
+    std::optional<std::string> Request(std::string_view line, unsigned timeoutMs) override {
+        if (line == "watch") {
+            watching = watchReply == "ok";
+            return watchReply;
+        }
+        return SimMonitor::Request(line, timeoutMs);
+    }
+    LineWait ReadLine(unsigned timeoutMs, std::string& line) override {
+        if (!watching)
+            return LineWait::Closed;
+        if (quietReads > 0) {
+            --quietReads;
+            now += timeoutMs;
+            return LineWait::Timeout;
+        }
+        if (sent < pushed.size()) {
+            line = pushed[sent++];
+            return LineWait::Line;
+        }
+        return LineWait::Closed;
+    }
+};
+
+TEST(ClientWatch, PrintsEachLineTheMonitorSendsUntilItEnds) {
+    WatchedMonitor sim;
+    sim.pushed = {"apache: Stopped", "mysql: Stopped", "apache: Starting",
+                  "apache: Running on http://127.0.0.1:8080/", "mysql: Stopped"};
+    sim.quietReads = 2; // nothing happens for a while: still watching
+    MonitorClient client(sim);
+    EXPECT_EQ(client.Run(Line(MonitorRunMode::Watch)), kExitNoMonitor);
+    EXPECT_EQ(sim.out, sim.pushed);
+    EXPECT_TRUE(sim.commands.empty()) << "watching commands nothing";
+    EXPECT_TRUE(sim.Complained("the monitor has ended"));
+}
+
+TEST(ClientWatch, NoMonitorOrOneThatCannotBeWatchedIsSaid) {
+    WatchedMonitor none;
+    none.running = false;
+    MonitorClient first(none);
+    EXPECT_EQ(first.Run(Line(MonitorRunMode::Watch)), kExitNoMonitor);
+    EXPECT_FALSE(none.launched) << "--watch starts no monitor";
+    EXPECT_TRUE(none.Complained("no monitor runs"));
+
+    WatchedMonitor old;
+    old.watchReply = "error unknown request";
+    MonitorClient second(old);
+    EXPECT_EQ(second.Run(Line(MonitorRunMode::Watch)), kExitNotReached);
+    EXPECT_TRUE(old.Complained("cannot be watched"));
+    EXPECT_TRUE(old.out.empty());
+}
+
+} // namespace
+} // namespace hvx

@@ -35,6 +35,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Case{{}, M::Window, T::All, ""},
                       Case{{"--headless"}, M::Headless, T::All, ""},
                       Case{{"--status"}, M::Status, T::All, ""},
+                      Case{{"--watch"}, M::Watch, T::All, ""},
                       Case{{"--start", "apache"}, M::Start, T::Apache, ""},
                       Case{{"--start=mysql"}, M::Start, T::Mysql, ""},
                       Case{{"--start", "mariadb"}, M::Start, T::Mysql, ""},
@@ -65,6 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{{"--stop="}, M::Invalid, T::All, "unknown server ''"},
         Case{{"--start", "Apache"}, M::Invalid, T::All, "unknown server 'Apache'"},
         Case{{"--status=now"}, M::Invalid, T::All, "takes no value"},
+        Case{{"--watch", "apache"}, M::Invalid, T::All, "unexpected argument 'apache'"},
+        Case{{"--watch", "--status"}, M::Invalid, T::All, "cannot be used together"},
         Case{{"--mysql-password=secret"}, M::Invalid, T::All, "takes no value"},
         Case{{"--mysql-password", "secret"}, M::Invalid, T::All, "unexpected argument"},
         Case{{"--start", "all", "--stop", "all"}, M::Invalid, T::All, "cannot be used together"},
@@ -85,6 +88,7 @@ TEST(CommandLine, NoAutoStartIsKeptOnlyWhenGiven) {
 TEST(CommandLine, ClientModesAreTheOnesThatTalkToARunningMonitor) {
     EXPECT_TRUE(ParseMonitorCommandLine({"--status"}).IsClient());
     EXPECT_TRUE(ParseMonitorCommandLine({"--restart", "all"}).IsClient());
+    EXPECT_TRUE(ParseMonitorCommandLine({"--watch"}).IsClient());
     EXPECT_FALSE(ParseMonitorCommandLine({"--headless"}).IsClient());
     EXPECT_FALSE(ParseMonitorCommandLine({"--mysql-password"}).IsClient());
     EXPECT_FALSE(ParseMonitorCommandLine({}).IsClient());
@@ -100,7 +104,7 @@ TEST(CommandLine, ToolkitArgumentsKeepTheirOrderAndValues) {
 TEST(CommandLine, HelpNamesEveryOptionAndTheExitCodes) {
     const std::string help = MonitorUsageText("Halvex5");
     for (const char* word :
-         {"Usage: Halvex5", "--headless", "--status", "--start apache|mysql|all", "--stop",
+         {"Usage: Halvex5", "--headless", "--status", "--watch", "--start apache|mysql|all", "--stop",
           "--restart", "--help", "--version", "--mysql-password", "Exit status"})
         EXPECT_NE(help.find(word), std::string::npos) << word;
     EXPECT_NE(MonitorVersionText().find("200601230"), std::string::npos);

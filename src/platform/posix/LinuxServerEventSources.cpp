@@ -1,0 +1,197 @@
+#include "platform/posix/LinuxServerEventSources.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <random>
+#include <string_view>
+#include <sys/inotify.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace hvx {
+
+namespace {
+
+// A descriptor closed with its owner.
+class OwnedFd {
+public:
+    explicit OwnedFd(int fd = -1) : m_fd(fd) {}
+    ~OwnedFd() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    OwnedFd(const OwnedFd&) = delete;
+    OwnedFd& operator=(const OwnedFd&) = delete;
+    int Get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// Readable once the process has ended. Reading it gives nothing: the event is said once.
+class PidfdSource : public ServerEventSource {
+public:
+    explicit PidfdSource(int fd) : m_fd(fd) {}
+    int Fd() const override { return m_fd.Get(); }
+    std::vector<ServerEvent> Take() override {
+        if (m_said)
+            return {};
+        m_said = true;
+        return {{ServerEvent::Kind::ProcessEnded}};
+    }
+
+private:
+    OwnedFd m_fd;
+    bool m_said = false;
+};
+
+// The folder of one file: its name created or renamed in, removed or renamed away.
+class FolderSource : public ServerEventSource {
+public:
+    FolderSource(int fd, std::string name) : m_fd(fd), m_name(std::move(name)) {}
+    int Fd() const override { return m_fd.Get(); }
+    std::vector<ServerEvent> Take() override {
+        std::vector<ServerEvent> events;
+        alignas(inotify_event) char buffer[8 * (sizeof(inotify_event) + NAME_MAX + 1)];
+        for (;;) {
+            const ssize_t got = ::read(m_fd.Get(), buffer, sizeof buffer);
+            if (got <= 0)
+                break;
+            for (ssize_t at = 0; at + ssize_t(sizeof(inotify_event)) <= got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                at += ssize_t(sizeof(inotify_event) + event->len);
+                if (event->len == 0 || std::string_view(event->name) != m_name)
+                    continue;
+                // Apache writes its pid file under a temporary name and renames it: the
+                // rename (or a plain create and close) is the moment it is in place.
+                if (event->mask & (IN_MOVED_TO | IN_CLOSE_WRITE))
+                    events.push_back({ServerEvent::Kind::FileReady});
+                else if (event->mask & (IN_DELETE | IN_MOVED_FROM))
+                    events.push_back({ServerEvent::Kind::FileRemoved});
+            }
+        }
+        return events;
+    }
+
+private:
+    OwnedFd m_fd;
+    std::string m_name;
+};
+
+class NotifySocketSource : public ServerEventSources::NotifySource {
+public:
+    explicit NotifySocketSource(int fd) : m_fd(fd) {}
+    int Fd() const override { return m_fd.Get(); }
+    void AcceptSender(int processId) override { m_sender = processId; }
+    std::vector<ServerEvent> Take() override {
+        std::vector<ServerEvent> events;
+        for (;;) {
+            char data[4096];
+            alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred))];
+            iovec io{data, sizeof data - 1};
+            msghdr message{};
+            message.msg_iov = &io;
+            message.msg_iovlen = 1;
+            message.msg_control = control;
+            message.msg_controllen = sizeof control;
+            const ssize_t got = ::recvmsg(m_fd.Get(), &message, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
+            if (got < 0)
+                break;
+            // The kernel states who sent it: only the server we launched is heard, never
+            // another process that found the socket's name.
+            int sender = 0;
+            for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
+                if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_CREDENTIALS) {
+                    ucred cred{};
+                    std::memcpy(&cred, CMSG_DATA(c), sizeof cred);
+                    sender = cred.pid;
+                }
+            }
+            if (m_sender <= 0 || sender != m_sender)
+                continue;
+            std::string_view text(data, std::size_t(got));
+            while (!text.empty()) {
+                const std::size_t end = text.find('\n');
+                const std::string_view line = text.substr(0, end);
+                text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+                if (line == "READY=1")
+                    events.push_back({ServerEvent::Kind::Ready});
+                else if (line == "STOPPING=1")
+                    events.push_back({ServerEvent::Kind::Stopping});
+                else if (line.substr(0, 7) == "STATUS=")
+                    events.push_back({ServerEvent::Kind::Status, std::string(line.substr(7))});
+            }
+        }
+        return events;
+    }
+
+private:
+    OwnedFd m_fd;
+    int m_sender = 0;
+};
+
+} // namespace
+
+std::unique_ptr<ServerEventSource> LinuxServerEventSources::WatchProcess(int processId) {
+    const long fd = ::syscall(SYS_pidfd_open, processId, 0);
+    if (fd < 0)
+        return nullptr;
+    ::fcntl(int(fd), F_SETFD, FD_CLOEXEC);
+    return std::make_unique<PidfdSource>(int(fd));
+}
+
+std::unique_ptr<ServerEventSource> LinuxServerEventSources::WatchFile(const std::string& path) {
+    const std::filesystem::path file(path);
+    if (!file.has_filename() || !file.has_parent_path())
+        return nullptr;
+    const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    auto source = std::make_unique<FolderSource>(fd, file.filename().string());
+    if (::inotify_add_watch(fd, file.parent_path().c_str(),
+                            IN_MOVED_TO | IN_CLOSE_WRITE | IN_DELETE | IN_MOVED_FROM) < 0)
+        return nullptr;
+    return source;
+}
+
+std::unique_ptr<ServerEventSources::NotifySource>
+LinuxServerEventSources::OpenNotifySocket(std::string& address) {
+    address.clear();
+    const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return nullptr;
+    auto source = std::make_unique<NotifySocketSource>(fd);
+    const int on = 1;
+    if (::setsockopt(fd, SOL_SOCKET, SO_PASSCRED, &on, sizeof on) != 0)
+        return nullptr;
+    // An abstract name: nothing in the file system to clean up, and reachable by a server
+    // that dropped to another account. A name nobody can guess; the sender check above
+    // keeps out whoever finds it anyway.
+    std::random_device random;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        char name[64];
+        std::snprintf(name, sizeof name, "halvex-notify-%d-%08x%08x", int(::getpid()), random(),
+                      random());
+        sockaddr_un where{};
+        where.sun_family = AF_UNIX;
+        const std::size_t length = std::strlen(name);
+        std::memcpy(where.sun_path + 1, name, length);
+        const auto size = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + length);
+        if (::bind(fd, reinterpret_cast<const sockaddr*>(&where), size) == 0) {
+            address = std::string("@") + name;
+            return source;
+        }
+        if (errno != EADDRINUSE)
+            break;
+    }
+    return nullptr;
+}
+
+} // namespace hvx
