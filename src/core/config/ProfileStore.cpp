@@ -2,6 +2,7 @@
 
 #include "core/common/FileReplacer.h"
 #include "core/common/TextFile.h"
+#include "core/config/ProfileReadScope.h"
 #include "core/config/ProfileText.h"
 
 #include <optional>
@@ -25,6 +26,8 @@ std::string CutToBuffer(std::string_view v, std::size_t bufferSize) {
 
 std::string ReadProfileString(std::string_view section, std::string_view key, std::string_view def,
                               const std::string& path, std::size_t bufferSize) {
+    if (const ProfileText* cached = ProfileReadScope::TextOf(path))
+        return CutToBuffer(cached->Read(section, key, def), bufferSize);
     const auto text = ReadFileBytes(path);
     if (!text)
         return CutToBuffer(def.substr(0, def.find('\0')), bufferSize);
@@ -76,6 +79,7 @@ bool WriteProfileString(std::string_view section, std::string_view key, std::str
     // different keys at once both keep their key.
     FileReplaceOptions options;
     options.newFileMode = kNewProfileFileMode;
+    ProfileReadScope::Written(path); // even a failed write may have changed what is there
     return CurrentFileReplacer().Update(
         path,
         [&](const std::optional<std::string>& current) {

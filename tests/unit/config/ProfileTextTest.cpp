@@ -1,11 +1,15 @@
 // Many reads and writes on one profile text split and indexed once: the result must be the
 // very bytes that applying the writes one after the other gives.
-#include "core/config/ProfileText.h"
+#include "TempDir.h"
+#include "core/config/ProfileReadScope.h"
 #include "core/config/ProfileStore.h"
+#include "core/config/ProfileText.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <random>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -128,6 +132,35 @@ TEST(ProfileText, RandomSeriesMatchSeparateWrites) {
         }
         ASSERT_EQ(parsed.Text(), sequential) << "round " << round << " text:\n" << text;
     }
+}
+
+// Within a scope the file is read once: a change behind the reader's back is not seen, a
+// write through the profile functions is, and other files and other threads read afresh.
+TEST(ProfileReadScope, ReadsShareOneReadOfTheFileUntilAWrite) {
+    test::TempDir dir("halvex-scope");
+    const std::string ini = dir.File("Halvex5.ini");
+    const std::string other = dir.File("other.ini");
+    std::ofstream(ini) << "[Halvex]\nLANG=LANG_EN\nAUTO_TRAY=Y\n";
+    std::ofstream(other) << "[S]\nk=1\n";
+    {
+        const ProfileReadScope scope(ini);
+        EXPECT_EQ(ReadProfileString("Halvex", "LANG", "", ini), "LANG_EN");
+        std::ofstream(ini) << "[Halvex]\nLANG=LANG_KR\nAUTO_TRAY=N\n"; // behind its back
+        std::ofstream(other) << "[S]\nk=2\n";
+        EXPECT_EQ(ReadProfileString("Halvex", "LANG", "", ini), "LANG_EN") << "read again";
+        EXPECT_TRUE(ReadProfileFlag("Halvex", "AUTO_TRAY", false, ini));
+        EXPECT_EQ(ReadProfileString("S", "k", "", other), "2") << "another file is not kept";
+        std::string elsewhere;
+        std::thread([&] { elsewhere = ReadProfileString("Halvex", "LANG", "", ini); }).join();
+        EXPECT_EQ(elsewhere, "LANG_KR") << "another thread reads the file";
+
+        ASSERT_TRUE(WriteProfileString("Halvex", "VERSION", "200601230", ini));
+        EXPECT_EQ(ReadProfileString("Halvex", "VERSION", "", ini), "200601230");
+        EXPECT_EQ(ReadProfileString("Halvex", "LANG", "", ini), "LANG_KR");
+        EXPECT_EQ(ReadProfileString("Halvex", "LANG", "", ini, 5), "LANG") << "buffer cut";
+    }
+    std::ofstream(ini) << "[Halvex]\nLANG=LANG_CN\n";
+    EXPECT_EQ(ReadProfileString("Halvex", "LANG", "", ini), "LANG_CN") << "after the scope";
 }
 
 } // namespace
