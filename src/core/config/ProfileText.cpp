@@ -73,11 +73,29 @@ bool EndsWithNewline(std::string_view bytes) {
 
 } // namespace
 
-std::size_t ProfileText::NoCaseHash::operator()(std::string_view s) const noexcept {
-    std::size_t h = 14695981039346656037ull;
-    for (char c : s)
-        h = (h ^ static_cast<unsigned char>(ToLowerAscii(c))) * 1099511628211ull;
+namespace {
+
+std::size_t HashNoCase(std::string_view s, std::size_t h) {
+    for (char c : s) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        h = (h ^ (u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u)) * 1099511628211ull;
+    }
     return h;
+}
+
+} // namespace
+
+std::size_t ProfileText::NoCaseHash::operator()(std::string_view s) const noexcept {
+    return HashNoCase(s, 14695981039346656037ull);
+}
+
+std::size_t ProfileText::SectionKeyHash::operator()(const SectionKey& k) const noexcept {
+    return HashNoCase(k.key, 14695981039346656037ull ^ (k.section * 0x9E3779B97F4A7C15ull));
+}
+
+bool ProfileText::SectionKeyEqual::operator()(const SectionKey& a,
+                                              const SectionKey& b) const noexcept {
+    return a.section == b.section && EqualsNoCase(a.key, b.key);
 }
 
 bool ProfileText::NoCaseEqual::operator()(std::string_view a, std::string_view b) const noexcept {
@@ -85,9 +103,13 @@ bool ProfileText::NoCaseEqual::operator()(std::string_view a, std::string_view b
 }
 
 ProfileText::ProfileText(std::string_view text) : m_text(text), m_eol("\n") {
-    m_lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    const std::size_t lineCount =
+        static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+    m_lines.reserve(lineCount);
+    m_keys.reserve(lineCount);
     bool eolFound = false;
     Section* current = nullptr;
+    std::size_t currentIndex = 0;
     bool currentIsFirst = false;
     std::size_t start = 0;
     while (start < text.size()) {
@@ -124,6 +146,7 @@ ProfileText::ProfileText(std::string_view text) : m_text(text), m_eol("\n") {
                     added.anchor = index;
                 }
                 current = &m_sections[it->second];
+                currentIndex = it->second;
                 currentIsFirst = inserted;
                 continue;
             }
@@ -133,7 +156,7 @@ ProfileText::ProfileText(std::string_view text) : m_text(text), m_eol("\n") {
         if (currentIsFirst && !Trim(body).empty())
             current->anchor = index;
         if (const std::string_view key = KeyOf(body); !key.empty())
-            current->keys.try_emplace(key, index);
+            m_keys.try_emplace(SectionKey{currentIndex, key}, index);
     }
     m_originalLines = m_lines.size();
 }
@@ -143,9 +166,8 @@ std::optional<std::string_view> ProfileText::RawValue(std::string_view section,
     const auto s = m_sectionIndex.find(Trim(section));
     if (s == m_sectionIndex.end())
         return std::nullopt;
-    const Section& sec = m_sections[s->second];
-    const auto k = sec.keys.find(Trim(key));
-    if (k == sec.keys.end())
+    const auto k = m_keys.find(SectionKey{s->second, Trim(key)});
+    if (k == m_keys.end())
         return std::nullopt;
     const std::string_view body = m_lines[k->second].Current();
     return body.substr(body.find('=') + 1);
@@ -188,7 +210,7 @@ void ProfileText::SetKeyLine(std::string_view section, std::string_view key, std
     const std::size_t secIndex = SectionFor(section);
     Section& sec = m_sections[secIndex];
     key = Trim(key);
-    if (auto k = sec.keys.find(key); k != sec.keys.end()) {
+    if (auto k = m_keys.find(SectionKey{secIndex, key}); k != m_keys.end()) {
         Line& existing = m_lines[k->second];
         if (existing.Current() == line)
             return;
@@ -202,7 +224,7 @@ void ProfileText::SetKeyLine(std::string_view section, std::string_view key, std
     Line& added = m_lines.emplace_back();
     added.replaced = std::move(line);
     sec.added.push_back(index);
-    sec.keys.emplace(m_names.emplace_back(key), index);
+    m_keys.emplace(SectionKey{secIndex, m_names.emplace_back(key)}, index);
     m_changed = true;
 }
 

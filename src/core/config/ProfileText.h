@@ -53,6 +53,17 @@ private:
     };
     template <class T>
     using NoCaseMap = std::unordered_map<std::string_view, T, NoCaseHash, NoCaseEqual>;
+    // A key of a section: one table for the whole file, sized once from its line count.
+    struct SectionKey {
+        std::size_t section;
+        std::string_view key;
+    };
+    struct SectionKeyHash {
+        std::size_t operator()(const SectionKey& k) const noexcept;
+    };
+    struct SectionKeyEqual {
+        bool operator()(const SectionKey& a, const SectionKey& b) const noexcept;
+    };
 
     // A line of the file, or one a write added.
     struct Line {
@@ -66,7 +77,6 @@ private:
         std::size_t anchor = 0;         // the line new keys follow (the header or its last line)
         std::vector<std::size_t> added; // lines added after the anchor, in order
         bool isNew = false;             // a section this object appends at the end
-        NoCaseMap<std::size_t> keys;    // first line of each key in every same-named section
     };
 
     // Index into m_sections of the section, added at the end when the text has none.
@@ -76,9 +86,11 @@ private:
     std::string_view m_eol;
     std::vector<Line> m_lines; // the file's lines, then the added ones
     std::size_t m_originalLines = 0;
-    std::deque<std::string> m_names;             // owned names of added sections and keys
-    NoCaseMap<std::size_t> m_sectionIndex;       // index into m_sections
-    std::deque<Section> m_sections;              // stable while sections are added
+    std::deque<std::string> m_names;       // owned names of added sections and keys
+    NoCaseMap<std::size_t> m_sectionIndex; // index into m_sections
+    std::deque<Section> m_sections;        // stable while sections are added
+    // The first line of each key in every section of a name.
+    std::unordered_map<SectionKey, std::size_t, SectionKeyHash, SectionKeyEqual> m_keys;
     std::vector<std::size_t> m_newSections;      // in the order they were added
     std::vector<std::size_t> m_anchoredSections; // sections of the file that got new keys
     bool m_changed = false;
