@@ -1,5 +1,6 @@
-// CHttpClient::Fetch of the largest reply it accepts (1 MiB) and the updater's 50 MB download with progress, each next to
-// the curl command line fetching the same URL from the same local server in the same run.
+// CHttpClient::Fetch of the largest reply it accepts (1 MiB) and the updater's 50 MB download with
+// progress, each next to the curl command line fetching the same URL from the same local server in
+// the same run.
 #include "FakeServer.h"
 #include "core/net/CHttpClient.h"
 #include "core/updater/ProgressTexts.h"

@@ -1,16 +1,16 @@
 // Many reads and writes on one profile text split and indexed once: the result must be the
 // very bytes that applying the writes one after the other gives.
+#include "core/config/ProfileText.h"
 #include "TempDir.h"
 #include "core/config/ProfileReadScope.h"
 #include "core/config/ProfileStore.h"
-#include "core/config/ProfileText.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <random>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace hvx {
