@@ -1,7 +1,8 @@
 // "Halvex5 --status" end to end: a new process that connects to the running monitor, asks
 // for the status and prints it, against a monitor without windows with both servers
 // running. The start of "--version" (no Qt application, no socket) and of /bin/true show
-// what the process start alone costs.
+// what the process start alone costs; the same --status through Halvex5-monitor (which
+// loads Qt) shows what the command line cost while it was part of that program.
 //
 //   cli_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include "TempDir.h"
@@ -117,6 +118,17 @@ void BM_StatusEndToEnd(benchmark::State& state) {
     TimeRuns(state, {m.inst.Path("Halvex5"), "--status"}, 0);
 }
 
+// The same request through the monitor program, which loads the window toolkit: what
+// "Halvex5 --status" cost while Halvex5 was that program.
+void BM_StatusThroughMonitorProgram(benchmark::State& state) {
+    Monitor& m = TheMonitor();
+    if (!m.ok) {
+        state.SkipWithError("no monitor with running servers");
+        return;
+    }
+    TimeRuns(state, {m.inst.Path("Halvex5-monitor"), "--status"}, 0);
+}
+
 void BM_VersionOnly(benchmark::State& state) {
     Monitor& m = TheMonitor();
     TimeRuns(state, {m.inst.Path("Halvex5"), "--version"}, 0);
@@ -129,6 +141,10 @@ void BM_TrueProcess(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_StatusEndToEnd)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_StatusThroughMonitorProgram)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(50);
 BENCHMARK(BM_VersionOnly)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(BM_TrueProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 

@@ -1,5 +1,6 @@
-// CHttpClient::Fetch of 10 MB and the updater's 50 MB download with progress, each next to
-// the curl command line fetching the same URL from the same local server in the same run.
+// CHttpClient::Fetch of the largest reply it accepts (1 MiB) and the updater's 50 MB download with
+// progress, each next to the curl command line fetching the same URL from the same local server in
+// the same run.
 #include "FakeServer.h"
 #include "core/net/CHttpClient.h"
 #include "core/updater/ProgressTexts.h"
@@ -13,13 +14,15 @@
 
 namespace {
 
-constexpr std::size_t kFetchBytes = 10u * 1024 * 1024;
+// The client refuses a longer reply, so fetching more would only measure a failure.
+constexpr std::size_t kFetchBytes = hvx::CHttpClient::kMaxReplyBytes;
+static_assert(kFetchBytes <= hvx::CHttpClient::kMaxReplyBytes);
 constexpr std::size_t kDownloadBytes = 50u * 1024 * 1024;
 
 hvx::test::FakeServer& Server() {
     static hvx::test::FakeServer server;
     static const bool served = [] {
-        server.Serve("ten.bin", std::string(kFetchBytes, 'f'));
+        server.Serve("one.bin", std::string(kFetchBytes, 'f'));
         server.Serve("fifty.bin", std::string(kDownloadBytes, 'd'));
         return true;
     }();
@@ -41,8 +44,8 @@ void RunCurl(benchmark::State& state, const std::string& url, const std::string&
     }
 }
 
-void BM_FetchTenMegabytes(benchmark::State& state) {
-    const std::string url = Server().Url("/ten.bin");
+void BM_FetchOneMebibyte(benchmark::State& state) {
+    const std::string url = Server().Url("/one.bin");
     hvx::CurlHttpTransport transport(10000, 120000);
     hvx::CHttpClient client(transport);
     for (auto _ : state) {
@@ -54,8 +57,8 @@ void BM_FetchTenMegabytes(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFetchBytes));
 }
 
-void BM_CurlCommandLineTenMegabytes(benchmark::State& state) {
-    RunCurl(state, Server().Url("/ten.bin"), "/dev/null");
+void BM_CurlCommandLineOneMebibyte(benchmark::State& state) {
+    RunCurl(state, Server().Url("/one.bin"), "/dev/null");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFetchBytes));
 }
 
@@ -87,8 +90,8 @@ void BM_CurlCommandLineFiftyMegabytes(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kDownloadBytes));
 }
 
-BENCHMARK(BM_FetchTenMegabytes)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_CurlCommandLineTenMegabytes)
+BENCHMARK(BM_FetchOneMebibyte)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_CurlCommandLineOneMebibyte)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(2.0);

@@ -1,29 +1,22 @@
-// Halvex5: the monitor with its window, the monitor without windows (--headless), the
-// command line that talks to the running monitor (--status, --start, --stop, --restart),
-// or the change of MariaDB's root password (--mysql-password). Builds the platform objects
-// and hands them to the hosts; no behaviour here.
+// Halvex5-monitor: the monitor with its window or without windows (--headless); Halvex5
+// hands these modes over to it. It runs the command-line modes too (the same code as
+// Halvex5), so that either program alone is a whole monitor. Builds the platform objects and
+// hands them to the hosts; no behaviour here.
+#include "CommandLineModes.h"
 #include "core/app/CMonitorApp.h"
 #include "core/config/InstallLayout.h"
 #include "core/headless/MonitorChannelName.h"
-#include "core/headless/MonitorClient.h"
 #include "core/headless/MonitorCommandLine.h"
-#include "core/headless/UpdateCommand.h"
-#include "core/net/CVersionCheck.h"
 #include "core/servers/CServerControl.h"
 #include "core/servers/MysqlRootPassword.h"
 #include "platform/posix/CurlHttpTransport.h"
 #include "platform/posix/CurrentUser.h"
 #include "platform/posix/DesktopAutostart.h"
-#include "platform/posix/HeadlessLauncher.h"
 #include "platform/posix/InstallDir.h"
-#include "platform/posix/PosixFileReplacer.h"
 #include "platform/posix/PosixProcesses.h"
 #include "platform/posix/PosixServerPlatform.h"
-#include "platform/posix/PrivateRuntimeDir.h"
-#include "platform/posix/SecretInput.h"
 #include "platform/posix/SystemLocale.h"
 #include "ui/app/HeadlessMonitorAppHost.h"
-#include "ui/app/LocalMonitorClientHost.h"
 #include "ui/app/MonitorProcessHooks.h"
 #include "ui/app/QtMonitorAppHost.h"
 #include "ui/app/SingleInstanceChannel.h"
@@ -63,55 +56,6 @@ bool Relaunch(hvx::PosixProcesses& processes, std::vector<std::string> args, std
         return false;
     }
     return true;
-}
-
-int RunClient(const hvx::MonitorCommandLine& commandLine, const QString& runtimeDir, int argc,
-              char* argv[]) {
-    QCoreApplication app(argc, argv);
-    hvx::PosixProcesses processes;
-    hvx::SingleInstanceChannel channel(runtimeDir, ChannelName());
-    hvx::LocalMonitorClientHost host(channel.SocketPath(), [&](std::string& logPath,
-                                                               std::string& error) {
-        // The log goes beside the program, or to the runtime folder when the install
-        // directory is closed to this user.
-        const std::string program = hvx::ProgramPath();
-        return hvx::LaunchHeadlessMonitor(processes, program,
-                                          {hvx::InstallDirFromProgramPath(program) + "Halvex5.log",
-                                           runtimeDir.toStdString() + "/Halvex5.log"},
-                                          logPath, error);
-    });
-    return hvx::MonitorClient(host).Run(commandLine);
-}
-
-int RunUpdate(const hvx::MonitorCommandLine& commandLine, const QString& runtimeDir, int argc,
-              char* argv[]) {
-    QCoreApplication app(argc, argv);
-    hvx::PosixProcesses processes;
-    hvx::CurlHttpTransport http;
-    hvx::SingleInstanceChannel channel(runtimeDir, ChannelName());
-    hvx::LocalMonitorClientHost monitor(channel.SocketPath(), nullptr);
-    const std::string installDir = hvx::InstallDirFromProgramPath(hvx::ProgramPath());
-    hvx::InstallUpdateHost host(installDir, http, monitor, processes);
-    return hvx::RunUpdateCommand(commandLine, hvx::CVersionCheck::ReadLocalVersion(installDir),
-                                 host);
-}
-
-// --mysql-password: the new password from standard input, never from the command line.
-int RunMysqlPassword() {
-    std::string wanted;
-    if (!hvx::ReadSecretLine("New MySQL root password: ", wanted) || wanted.empty()) {
-        std::fputs("Halvex5: no new password was given on standard input\n", stderr);
-        return hvx::kExitNotReached;
-    }
-    hvx::PosixProcesses processes;
-    std::string error;
-    if (!hvx::ChangeMysqlRootPassword(processes, hvx::GetInstallDir(), wanted, error)) {
-        std::fprintf(stderr, "Halvex5: the MySQL root password was not changed: %s\n",
-                     error.c_str());
-        return hvx::kExitNotReached;
-    }
-    std::fputs("The MySQL root password was changed on the server and stored.\n", stdout);
-    return hvx::kExitDone;
 }
 
 int RunHeadless(const hvx::MonitorCommandLine& commandLine, const QString& runtimeDir, int argc,
@@ -207,41 +151,10 @@ int RunWindow(const hvx::MonitorCommandLine& commandLine, const QString& runtime
 int main(int argc, char* argv[]) {
     const hvx::MonitorCommandLine commandLine =
         hvx::ParseMonitorCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-    switch (commandLine.mode) {
-    case hvx::MonitorRunMode::Invalid:
-        std::fprintf(stderr, "Halvex5: %s\nTry 'Halvex5 --help' for more information.\n",
-                     commandLine.error.c_str());
-        return hvx::kExitUsage;
-    case hvx::MonitorRunMode::Help:
-        std::fputs(hvx::MonitorUsageText("Halvex5").c_str(), stdout);
-        return hvx::kExitDone;
-    case hvx::MonitorRunMode::Version:
-        std::fputs(hvx::MonitorVersionText().c_str(), stdout);
-        return hvx::kExitDone;
-    default:
-        break;
-    }
-
-    // Every file the monitor writes (Halvex5.ini, the servers' configuration) is replaced
-    // under a lock, flushed to the disk and with its permissions from the first byte.
-    static hvx::PosixFileReplacer fileReplacer(hvx::PosixFileReplacer::kInteractiveLockWaitMs);
-    hvx::SetFileReplacer(&fileReplacer);
-    if (commandLine.mode == hvx::MonitorRunMode::MysqlPassword)
-        return RunMysqlPassword();
-
-    // Before Qt starts: a private runtime folder for the channel (and for Qt, which would
-    // otherwise warn that XDG_RUNTIME_DIR is not set).
-    // Without one, another user could hold the channel's name: refused, with the reason.
-    std::string runtimeError;
-    const QString runtimeDir = QString::fromStdString(hvx::EnsurePrivateRuntimeDir(&runtimeError));
-    if (runtimeDir.isEmpty()) {
-        std::fprintf(stderr, "Halvex5: %s\n", runtimeError.c_str());
-        return hvx::kExitNotReached;
-    }
-    if (commandLine.IsClient())
-        return RunClient(commandLine, runtimeDir, argc, argv);
-    if (commandLine.mode == hvx::MonitorRunMode::Update)
-        return RunUpdate(commandLine, runtimeDir, argc, argv);
+    std::string runtime;
+    if (const auto code = hvx::RunCommandLineMode(commandLine, runtime))
+        return *code;
+    const QString runtimeDir = QString::fromStdString(runtime);
     if (commandLine.mode == hvx::MonitorRunMode::Headless)
         return RunHeadless(commandLine, runtimeDir, argc, argv);
     return RunWindow(commandLine, runtimeDir, argv[0]);

@@ -15,7 +15,8 @@ namespace hvx {
 //  - a key is written in place, or appended to its section; a missing section is
 //    appended at the end; a missing file is created;
 //  - every other line (unknown keys, comments, blank lines) is kept byte for byte.
-// Every call reads the file afresh; there is no cache.
+// Every call reads the file afresh (within a ProfileReadScope of the file, reads on its
+// thread share one read of it).
 // A write is one read-modify-write under the file's update lock and replaces the file
 // atomically (temporary file in the same folder, then rename, permissions kept), so a crash
 // leaves either the old file or the new one and concurrent writers lose no key. A file the

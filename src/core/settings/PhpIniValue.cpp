@@ -1,6 +1,6 @@
 #include "core/settings/PhpIniValue.h"
 
-#include "core/config/ProfileStore.h"
+#include "core/config/ProfileText.h"
 
 namespace hvx {
 
@@ -57,33 +57,48 @@ PhpIniValue PhpIniValue::Parse(std::string_view raw) {
 
 std::string PhpIniValue::Read(std::string_view text, std::string_view section, std::string_view key,
                               std::string_view def) {
-    const auto span = FindProfileKey(text, section, key);
-    if (!span)
-        return std::string(def);
-    return Parse(text.substr(span->valueStart, span->lineEnd - span->valueStart)).value;
+    return Read(ProfileText(text), section, key, def);
 }
 
 bool PhpIniValue::HasComment(std::string_view text, std::string_view section,
                              std::string_view key) {
-    const auto span = FindProfileKey(text, section, key);
-    if (!span)
-        return false;
-    const std::string_view raw = text.substr(span->valueStart, span->lineEnd - span->valueStart);
-    return !OnlyBlanks(raw.substr(Parse(raw).end));
+    return HasComment(ProfileText(text), section, key);
 }
 
 bool PhpIniValue::Write(std::string& text, std::string_view section, std::string_view key,
                         std::string_view written) {
-    // The profile rules check the names and the value and add a missing key.
-    std::string probe;
-    if (!ApplyProfileWrite(probe, section, key, written, true))
+    ProfileText parsed(text);
+    if (!Write(parsed, section, key, written))
         return false;
-    const auto span = FindProfileKey(text, section, key);
-    if (!span)
-        return ApplyProfileWrite(text, section, key, written, true);
-    const std::string_view raw =
-        std::string_view(text).substr(span->valueStart, span->lineEnd - span->valueStart);
-    std::string_view tail = raw.substr(Parse(raw).end);
+    if (parsed.Changed())
+        text = parsed.Text();
+    return true;
+}
+
+std::string PhpIniValue::Read(const ProfileText& text, std::string_view section,
+                              std::string_view key, std::string_view def) {
+    const auto raw = text.RawValue(section, key);
+    if (!raw)
+        return std::string(def);
+    return Parse(*raw).value;
+}
+
+bool PhpIniValue::HasComment(const ProfileText& text, std::string_view section,
+                             std::string_view key) {
+    const auto raw = text.RawValue(section, key);
+    return raw && !OnlyBlanks(raw->substr(Parse(*raw).end));
+}
+
+bool PhpIniValue::Write(ProfileText& text, std::string_view section, std::string_view key,
+                        std::string_view written) {
+    const auto raw = text.RawValue(section, key);
+    if (!raw)
+        return text.Write(section, key, written, true); // checks the names and the value
+    // The profile rules check the names and the value.
+    ProfileText probe({});
+    if (!probe.Write(section, key, written, true))
+        return false;
+    std::string_view tail = raw->substr(Parse(*raw).end);
     if (OnlyBlanks(tail))
         tail = {};
     std::string keyName(key);
@@ -91,8 +106,7 @@ bool PhpIniValue::Write(std::string& text, std::string_view section, std::string
         keyName.erase(0, 1);
     while (!keyName.empty() && (keyName.back() == ' ' || keyName.back() == '\t'))
         keyName.pop_back();
-    std::string line = keyName + "=" + std::string(written) + std::string(tail);
-    text.replace(span->lineStart, span->lineEnd - span->lineStart, line);
+    text.SetKeyLine(section, key, keyName + "=" + std::string(written) + std::string(tail));
     return true;
 }
 

@@ -6,6 +6,8 @@
 
 namespace hvx {
 
+class ProfileText;
+
 // A PHP.INI value the way PHP's own reader takes it from the text after a key's "=":
 //  - "..." and '...' are quoted values (inside double quotes a backslash keeps the next
 //    character from closing them); the quotes are not part of the value;
@@ -32,6 +34,14 @@ struct PhpIniValue {
     // the profile rules add it. `written` goes into the file exactly as given. Returns false,
     // and leaves `text` alone, for an invalid section, key or value.
     static bool Write(std::string& text, std::string_view section, std::string_view key,
+                      std::string_view written);
+
+    // The same three on a text split and indexed once: a page reading or writing all its
+    // keys of a large PHP.INI goes through the file once, not once per key.
+    static std::string Read(const ProfileText& text, std::string_view section, std::string_view key,
+                            std::string_view def);
+    static bool HasComment(const ProfileText& text, std::string_view section, std::string_view key);
+    static bool Write(ProfileText& text, std::string_view section, std::string_view key,
                       std::string_view written);
 };
 

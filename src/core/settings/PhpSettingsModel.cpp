@@ -1,6 +1,7 @@
 #include "core/settings/PhpSettingsModel.h"
 
 #include "core/config/InstallLayout.h"
+#include "core/config/ProfileText.h"
 #include "core/settings/PhpIniValue.h"
 
 namespace hvx {
@@ -19,8 +20,9 @@ SettingsReport PhpSettingsModel::Load() {
     m_loadError = ReadSettingsFile(m_phpIni, text);
     if (m_loadError != FileError::None)
         report.problems.push_back(FileProblem(m_phpIni, m_loadError));
+    const ProfileText parsed(text);
     for (std::size_t i = 0; i < kPhpSettingCount; ++i)
-        m_loaded[i] = PhpIniValue::Read(text, kPhpSettings[i].section, kPhpSettings[i].key, "");
+        m_loaded[i] = PhpIniValue::Read(parsed, kPhpSettings[i].section, kPhpSettings[i].key, "");
     m_current = m_loaded;
     return report;
 }
@@ -34,11 +36,13 @@ SettingsReport PhpSettingsModel::Save() {
         report.problems.push_back(FileProblem(m_phpIni, e));
         return report;
     }
-    const std::string before = text;
+    // One split and index of the file; every edit goes into it, and the file is rebuilt
+    // once at the end (not at all when every value already is what is on disk).
+    ProfileText parsed(text);
     constexpr std::string_view kMissing("\x01", 1);
     for (std::size_t i : kPhpSaveOrder) {
         const PhpSetting& s = kPhpSettings[i];
-        const std::string onDisk = PhpIniValue::Read(text, s.section, s.key, kMissing);
+        const std::string onDisk = PhpIniValue::Read(parsed, s.section, s.key, kMissing);
         const bool missing = onDisk == kMissing;
         // An empty value would replace PHP's own default (memory_limit= means no memory at
         // all): a key missing from the file is not added while its value is empty.
@@ -48,13 +52,13 @@ SettingsReport PhpSettingsModel::Save() {
         if (!userChanged && !missing && onDisk != m_loaded[i])
             continue; // changed by hand while the sheet was open: theirs stands
         // A line the user annotated keeps every byte while its value is not changed.
-        if (!userChanged && PhpIniValue::HasComment(text, s.section, s.key))
+        if (!userChanged && PhpIniValue::HasComment(parsed, s.section, s.key))
             continue;
-        PhpIniValue::Write(text, s.section, s.key, PhpIniWrittenValue(s, m_current[i]));
+        PhpIniValue::Write(parsed, s.section, s.key, PhpIniWrittenValue(s, m_current[i]));
     }
-    if (text == before)
+    if (!parsed.Changed())
         return report;
-    if (const FileError e = ReplaceSettingsFile(m_phpIni, text); e != FileError::None)
+    if (const FileError e = ReplaceSettingsFile(m_phpIni, parsed.Text()); e != FileError::None)
         report.problems.push_back(FileProblem(m_phpIni, e));
     return report;
 }

@@ -1,6 +1,7 @@
 #include "core/settings/ProfileEdits.h"
 
 #include "core/config/ProfileStore.h"
+#include "core/config/ProfileText.h"
 
 namespace hvx {
 
@@ -15,10 +16,11 @@ std::vector<std::string> ReadProfileKeys(const std::string& path, std::span<cons
     const FileError e = ReadSettingsFile(path, text);
     if (e != FileError::None && e != FileError::NotFound)
         report.problems.push_back(FileProblem(path, e));
+    const ProfileText parsed(text);
     std::vector<std::string> values;
     values.reserve(keys.size());
     for (const ini::IniKey& k : keys)
-        values.push_back(ReadProfileValue(text, k.section, k.name, k.fallback));
+        values.push_back(parsed.Read(k.section, k.name, k.fallback));
     return values;
 }
 
@@ -30,12 +32,10 @@ FileError SaveProfileEdits(const std::string& path, const std::vector<ProfileEdi
         return read;
     if (read != FileError::None && read != FileError::NotFound)
         return read;
-    const std::string before = text;
+    ProfileText parsed(text);
     for (const ProfileEdit& e : edits) {
-        const std::string onDisk =
-            ReadProfileStringFromText(text, e.section, e.key, std::string_view(e.loaded));
-        if (!e.addEmptyWhenMissing && e.current.empty() &&
-            ReadProfileStringFromText(text, e.section, e.key, "\x01") == "\x01")
+        const std::string onDisk = parsed.Read(e.section, e.key, e.loaded);
+        if (!e.addEmptyWhenMissing && e.current.empty() && !parsed.RawValue(e.section, e.key))
             continue;
         const bool userChanged = e.current != e.loaded;
         if (!userChanged && onDisk != e.loaded)
@@ -45,11 +45,11 @@ FileError SaveProfileEdits(const std::string& path, const std::vector<ProfileEdi
             if (c == '\r' || c == '\n' || c == '\0')
                 c = ' '; // a pasted line break must not start a line of its own
         }
-        ApplyProfileWrite(text, e.section, e.key, value, e.raw);
+        parsed.Write(e.section, e.key, value, e.raw);
     }
-    if (read == FileError::None && text == before)
+    if (read == FileError::None && !parsed.Changed())
         return FileError::None;
-    return ReplaceSettingsFile(path, text);
+    return ReplaceSettingsFile(path, parsed.Text());
 }
 
 } // namespace hvx

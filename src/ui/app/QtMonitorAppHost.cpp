@@ -1,5 +1,7 @@
 #include "ui/app/QtMonitorAppHost.h"
 
+#include "core/config/InstallLayout.h"
+#include "core/config/ProfileReadScope.h"
 #include "core/lang/LoadLangString.h"
 #include "core/monitor/CMonitorController.h"
 #include "core/servers/CApacheServer.h"
@@ -113,8 +115,14 @@ int QtMonitorAppHost::RunMainWindow() {
     // and a message box may close while it is hidden); only Quit does.
     QApplication::setQuitOnLastWindowClosed(false);
     // False for a missing configuration file: the message has been shown, no server
-    // starts, and the Quit it asked for ends the loop at once.
-    if (c.OnInitDialog())
+    // starts, and the Quit it asked for ends the loop at once. The start-up steps read
+    // Halvex5.ini from one read of it.
+    bool ready = false;
+    {
+        const ProfileReadScope oneRead(IniPath(installDir));
+        ready = c.OnInitDialog();
+    }
+    if (ready)
         window.show();
     const int code = QApplication::exec();
     c.Shutdown();

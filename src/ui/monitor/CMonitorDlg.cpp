@@ -24,10 +24,15 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScreen>
+#include <QSystemTrayIcon>
+#include <QTimer>
 
 namespace hvx {
 
 namespace {
+
+// How long a shown window's first frame may keep the tray icon waiting.
+constexpr int kTrayAfterFrameLimitMs = 1000;
 
 QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -218,8 +223,27 @@ QLabel* CMonitorDlg::StateLabel(bool apache) const {
     return apache ? m_apacheStateLabel : m_mysqlStateLabel;
 }
 
-CTaskbarNotifier* CMonitorDlg::Notifier(MonitorNotifier which) const {
-    return m_notifiers[NotifierIndex(which)];
+CTaskbarNotifier* CMonitorDlg::Notifier(MonitorNotifier which) {
+    CTaskbarNotifier*& n = m_notifiers[NotifierIndex(which)];
+    if (n != nullptr || !m_notifierLook)
+        return n;
+    const NotifierLook& look = *m_notifierLook;
+    n = new CTaskbarNotifier(this, m_notifierTimers);
+    n->Create(this);
+    const int key = look.transparentKey ? 0 : -1;
+    n->LoadSkin(look.skinBitmap, key, key, key);
+    n->SetFonts(FromUtf8(look.fontFace), look.pointSizeTenths, look.normalStyle, look.hoverStyle);
+    const auto colour = [](std::uint32_t rgb) {
+        return MakeRgb(static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
+                       static_cast<std::uint8_t>(rgb));
+    };
+    n->SetTextColors(colour(look.normalColor), colour(look.hoverColor));
+    const QPixmap& skin = n->Skin();
+    n->SetTextArea(QRect(
+        QPoint(look.textLeft, look.textTop),
+        QPoint(skin.width() - look.textRightInset - 1, skin.height() - look.textBottomInset - 1)));
+    connect(n, &CTaskbarNotifier::Clicked, this, &CMonitorDlg::notifierClicked);
+    return n;
 }
 
 void CMonitorDlg::ShowMessage(std::string_view caption, std::string_view text, MessageIcon icon) {
@@ -300,36 +324,58 @@ void CMonitorDlg::MinimizeWindow() {
 
 bool CMonitorDlg::AddTrayIcon(const std::string& tooltip, const std::string& balloonTitle,
                               const std::string& balloonText, int balloonSeconds) {
+    const bool available =
+        m_trayAvailable ? m_trayAvailable() : QSystemTrayIcon::isSystemTrayAvailable();
+    if (!m_firstFrameDone && available && !m_tray.Icon()) {
+        // Said available now, made after the first frame; a window that is not shown (kept
+        // in the tray from the start) gets its icon on the first pass of the event loop.
+        const bool armed = m_pendingTray.has_value();
+        m_pendingTray = PendingTray{FromUtf8(tooltip), FromUtf8(balloonTitle),
+                                    FromUtf8(balloonText), balloonSeconds};
+        if (!armed) {
+            QTimer::singleShot(0, this, [this] {
+                if (!isVisible())
+                    AddPendingTray();
+            });
+            // Bounded: a window that is shown but never painted still gets its icon.
+            QTimer::singleShot(kTrayAfterFrameLimitMs, this, &CMonitorDlg::AddPendingTray);
+        }
+        return true;
+    }
+    m_pendingTray.reset();
     return m_tray.Create(ResourceIcon(kIconProgram), FromUtf8(tooltip), FromUtf8(balloonTitle),
                          FromUtf8(balloonText), balloonSeconds);
 }
 
+void CMonitorDlg::AddPendingTray() {
+    if (!m_pendingTray)
+        return;
+    const PendingTray tray = std::move(*m_pendingTray);
+    m_pendingTray.reset();
+    m_tray.Create(ResourceIcon(kIconProgram), tray.tooltip, tray.balloonTitle, tray.balloonText,
+                  tray.balloonSeconds);
+}
+
 void CMonitorDlg::RemoveTrayIcon() {
+    m_pendingTray.reset();
     m_tray.DeleteIcon();
 }
 
-void CMonitorDlg::CreateNotifiers(const NotifierLook& look) {
-    for (CTaskbarNotifier*& n : m_notifiers) {
-        if (n != nullptr)
-            continue;
-        n = new CTaskbarNotifier(this, m_notifierTimers);
-        n->Create(this);
-        const int key = look.transparentKey ? 0 : -1;
-        n->LoadSkin(look.skinBitmap, key, key, key);
-        n->SetFonts(FromUtf8(look.fontFace), look.pointSizeTenths, look.normalStyle,
-                    look.hoverStyle);
-        const auto colour = [](std::uint32_t rgb) {
-            return MakeRgb(static_cast<std::uint8_t>(rgb >> 16),
-                           static_cast<std::uint8_t>(rgb >> 8), static_cast<std::uint8_t>(rgb));
-        };
-        n->SetTextColors(colour(look.normalColor), colour(look.hoverColor));
-        // Measured on the first notifier's skin, as all three share it.
-        const QPixmap& skin = m_notifiers[0]->Skin();
-        n->SetTextArea(QRect(QPoint(look.textLeft, look.textTop),
-                             QPoint(skin.width() - look.textRightInset - 1,
-                                    skin.height() - look.textBottomInset - 1)));
-        connect(n, &CTaskbarNotifier::Clicked, this, &CMonitorDlg::notifierClicked);
+bool CMonitorDlg::event(QEvent* event) {
+    const bool handled = QDialog::event(event);
+    if (event->type() == QEvent::Paint && !m_firstFrameDone) {
+        m_firstFrameDone = true;
+        // Queued: the frame reaches the screen before the icon is docked.
+        QTimer::singleShot(0, this, &CMonitorDlg::AddPendingTray);
     }
+    return handled;
+}
+
+void CMonitorDlg::CreateNotifiers(const NotifierLook& look) {
+    // The look is kept; each notifier and its skin are made when it first pops up, not
+    // before the window's first frame.
+    if (!m_notifierLook)
+        m_notifierLook = look;
 }
 
 void CMonitorDlg::PopupNotifier(MonitorNotifier which, const std::string& text, unsigned showMs,

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QAbstractButton;
@@ -83,7 +84,10 @@ public:
     QWidget* Control(int controlId) const;
     QLabel* StateLabel(bool apache) const;
     CSystemTray& Tray() { return m_tray; }
-    CTaskbarNotifier* Notifier(MonitorNotifier which) const;
+    // Whether the desktop has a tray now (the toolkit's check unless replaced, for tests).
+    void SetTrayAvailableCheck(std::function<bool()> check) { m_trayAvailable = std::move(check); }
+    // The notifier, made with its skin on first use (null before CreateNotifiers).
+    CTaskbarNotifier* Notifier(MonitorNotifier which);
     bool IsQuitting() const { return m_quitting; }
     // The context menu open now, null when none is.
     QMenu* OpenContextMenu() const { return m_openMenu; }
@@ -101,6 +105,7 @@ signals:
     void notifierClicked();
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -113,6 +118,8 @@ private:
     QMenu* OpenMenu() const;
     // Shows the popups that waited for a menu to close, unless one is open (again).
     void ShowPendingPopups();
+    // Makes the tray icon that waited for the window's first frame.
+    void AddPendingTray();
 
     struct PendingPopup {
         std::string text;
@@ -129,9 +136,20 @@ private:
     MenuSource m_contextMenu;
     MenuSource m_trayMenu;
     CSystemTray m_tray{[this] { return m_trayMenu ? m_trayMenu() : MonitorMenu{}; }};
+    // Made on first use: a window that never pops one up never loads the skins.
+    std::optional<NotifierLook> m_notifierLook;
     std::array<CTaskbarNotifier*, 3> m_notifiers{};
     // A popup waits while a menu is open: drawn over it, it would hide the menu's items.
     std::map<MonitorNotifier, PendingPopup> m_pendingPopups;
+    // The tray icon asked for before the window's first frame: made right after it (or at
+    // once when the window is not shown), as docking it costs more than the window itself.
+    struct PendingTray {
+        QString tooltip, balloonTitle, balloonText;
+        int balloonSeconds = 0;
+    };
+    std::optional<PendingTray> m_pendingTray;
+    bool m_firstFrameDone = false;
+    std::function<bool()> m_trayAvailable;
     QMenu* m_openMenu = nullptr;
     bool m_quitting = false;
     SteadyClock m_clock;

@@ -131,6 +131,12 @@ std::string ExeOf(pid_t pid) {
     return fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec).string();
 }
 
+// The monitor runs as Halvex5-monitor, which Halvex5 hands the monitor's modes to.
+bool IsMonitorProcess(pid_t pid) {
+    const std::string name = fs::path(ExeOf(pid)).filename().string();
+    return name == "Halvex5" || name == "Halvex5-monitor";
+}
+
 // Runs Halvex5 from a fresh install directory with the servers' auto-starts off and every
 // internet service pointed at a closed loopback port.
 class CommandLine : public ::testing::Test {
@@ -218,7 +224,7 @@ protected:
     std::vector<pid_t> ServerProcesses() const {
         std::vector<pid_t> servers;
         for (pid_t pid : TempInstallDir::ProcessesUsing(m_inst.Dir())) {
-            if (fs::path(ExeOf(pid)).filename() != "Halvex5")
+            if (!IsMonitorProcess(pid))
                 servers.push_back(pid);
         }
         return servers;
@@ -464,7 +470,7 @@ TEST_F(CommandLine, StartWithoutMonitorTakesOverTheStaleSocketOfAKilledOne) {
     EXPECT_EQ(Cli({"--stop", "all"}).code, 0);
     pid_t background = 0;
     for (pid_t pid : TempInstallDir::ProcessesUsing(m_inst.Dir()))
-        if (fs::path(ExeOf(pid)).filename() == "Halvex5")
+        if (IsMonitorProcess(pid))
             background = pid;
     ASSERT_GT(background, 0);
     ::kill(background, SIGTERM);
@@ -914,6 +920,20 @@ TEST(CommandLineAlone, HelpVersionUnknownOptionsAndNoMonitor) {
         EXPECT_EQ(r.code, 3) << mode << r.err;
         EXPECT_TRUE(Contains(r.err, "no monitor runs for this install directory")) << r.err;
     }
+}
+
+// The command line loads no window toolkit: of the libraries the loader brings in for
+// Halvex5, none is Qt's. The monitor program beside it does load Qt.
+TEST(CommandLineAlone, LoadsNoToolkitLibrary) {
+    TempDir scratch("halvex-cli");
+    const std::string bin = HALVEX_MONITOR_BIN;
+    const Outcome light = RunToEnd({"/usr/bin/ldd", bin}, {}, scratch);
+    EXPECT_EQ(light.code, 0) << light.err;
+    EXPECT_TRUE(Contains(light.out, "libc.so")) << light.out;
+    EXPECT_FALSE(Contains(light.out, "libQt6")) << light.out;
+    const std::string monitor = fs::path(bin).parent_path() / "Halvex5-monitor";
+    const Outcome full = RunToEnd({"/usr/bin/ldd", monitor}, {}, scratch);
+    EXPECT_TRUE(Contains(full.out, "libQt6Widgets")) << full.out;
 }
 
 // Without XDG_RUNTIME_DIR the program makes a private runtime folder under the user's home

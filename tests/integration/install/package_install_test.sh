@@ -92,7 +92,7 @@ stop_monitor() {
         # The monitor itself (the background job is only the shell around runuser).
         local pid
         # Only this user's monitor: ps joins -u and -C as "either", so filter by name here.
-        for pid in $(ps -o pid=,comm= -u "$USER_UID" | awk '$2 == "Halvex5" { print $1 }'); do
+        for pid in $(ps -o pid=,comm= -u "$USER_UID" | awk '$2 == "Halvex5" || $2 == "Halvex5-monitor" { print $1 }'); do
             kill -TERM "$pid"
         done
         hvx_check "the user's processes end" hvx_wait 60 user_pids_gone
@@ -110,7 +110,7 @@ rc=$?
 hvx_check "apt-get installs the package (exit $rc)" test "$rc" = 0
 [ "$rc" = 0 ] || { cat "$T/apt-install.out" >&2; exit 1; }
 dpkg-query -L halvex5 | while read -r f; do [ -f "$f" ] && echo "$f"; done >"$T/files"
-for f in /usr/bin/halvex5 /usr/lib/halvex5/Halvex5 /usr/lib/halvex5/HVX_Update \
+for f in /usr/bin/halvex5 /usr/lib/halvex5/Halvex5 /usr/lib/halvex5/Halvex5-monitor /usr/lib/halvex5/HVX_Update \
     /usr/lib/halvex5/make-install-dir /usr/lib/halvex5/adapters/halvex-apache \
     /usr/share/applications/net.halvex.Halvex5.desktop /usr/share/metainfo/net.halvex.Halvex5.metainfo.xml \
     /usr/share/icons/hicolor/16x16/apps/net.halvex.Halvex5.png \

@@ -268,9 +268,13 @@ TEST_F(MonitorDlg, ContextMenuShowsTheControllersMenuAndSendsTheChosenCommand) {
 TEST_F(MonitorDlg, NotifiersTakeTheLookTheyAreGivenAndReportClicks) {
     CMonitorDlg dlg;
     QSignalSpy clicks(&dlg, &CMonitorDlg::notifierClicked);
+    EXPECT_EQ(dlg.Notifier(MonitorNotifier::Dnip), nullptr) << "no look given yet";
     dlg.CreateNotifiers(NotifierLook{});
     dlg.CreateNotifiers(NotifierLook{}); // a second call makes no more
-    EXPECT_EQ(dlg.findChildren<CTaskbarNotifier*>().size(), 3);
+    // Made on first use, not before the window's first frame.
+    EXPECT_TRUE(dlg.findChildren<CTaskbarNotifier*>().empty());
+    ASSERT_NE(dlg.Notifier(MonitorNotifier::Update), nullptr);
+    EXPECT_EQ(dlg.findChildren<CTaskbarNotifier*>().size(), 1);
     for (MonitorNotifier which :
          {MonitorNotifier::Halvexnet, MonitorNotifier::Dnip, MonitorNotifier::Update}) {
         CTaskbarNotifier* n = dlg.Notifier(which);
@@ -282,6 +286,7 @@ TEST_F(MonitorDlg, NotifiersTakeTheLookTheyAreGivenAndReportClicks) {
         EXPECT_EQ(n->CurrentTextColour(), MakeRgb(0, 0, 0));
         EXPECT_FALSE(n->CurrentFont().underline());
     }
+    EXPECT_EQ(dlg.findChildren<CTaskbarNotifier*>().size(), 3);
     dlg.PopupNotifier(MonitorNotifier::Dnip, "DNIPNET update completed", 500, 3000, 500);
     CTaskbarNotifier* dnip = dlg.Notifier(MonitorNotifier::Dnip);
     EXPECT_EQ(dnip->Text(), QStringLiteral("DNIPNET update completed"));
@@ -289,6 +294,38 @@ TEST_F(MonitorDlg, NotifiersTakeTheLookTheyAreGivenAndReportClicks) {
     EXPECT_FALSE(dlg.Notifier(MonitorNotifier::Update)->isVisible());
     QTest::mouseClick(dnip, Qt::LeftButton, {}, QPoint(50, 50));
     EXPECT_EQ(clicks.count(), 1);
+}
+
+// The tray icon is docked after the window's first frame, not before it; a window kept
+// hidden gets it on the first pass of the event loop; one removed meanwhile never comes.
+TEST_F(MonitorDlg, TheTrayIconComesAfterTheFirstFrame) {
+    CMonitorDlg shown;
+    shown.SetTrayAvailableCheck([] { return true; });
+    EXPECT_TRUE(shown.AddTrayIcon("Halvex 5", "Halvex 5", "In the tray", 10));
+    EXPECT_EQ(shown.Tray().Icon(), nullptr);
+    shown.show();
+    EXPECT_EQ(shown.Tray().Icon(), nullptr) << "made before the first frame";
+    EXPECT_TRUE(test::WaitFor(
+        [&] {
+            QCoreApplication::processEvents();
+            return shown.Tray().Icon() != nullptr;
+        },
+        std::chrono::seconds(10)));
+    EXPECT_EQ(shown.Tray().Icon()->toolTip(), QStringLiteral("Halvex 5"));
+
+    CMonitorDlg hidden;
+    hidden.SetTrayAvailableCheck([] { return true; });
+    EXPECT_TRUE(hidden.AddTrayIcon("Halvex 5", "Halvex 5", "In the tray", 10));
+    QCoreApplication::processEvents();
+    EXPECT_NE(hidden.Tray().Icon(), nullptr);
+
+    CMonitorDlg removed;
+    removed.SetTrayAvailableCheck([] { return true; });
+    EXPECT_TRUE(removed.AddTrayIcon("Halvex 5", "Halvex 5", "In the tray", 10));
+    removed.RemoveTrayIcon();
+    removed.show();
+    QTest::qWait(100);
+    EXPECT_EQ(removed.Tray().Icon(), nullptr);
 }
 
 // The update popup is not drawn over an open tray menu: it waits until the menu is closed.
