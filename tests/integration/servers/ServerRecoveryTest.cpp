@@ -265,9 +265,8 @@ TEST_F(ServerRecoveryTest, ApacheKilledLeavesNothingAndStartsAgain) {
             options.keepOutput = true;
             ASSERT_EQ(processes.CreateProcess(apache.StopCommand(), options, &info), 0u);
             const int code = processes.WaitChild(info.processId, 15000);
-            if (leftovers) {
-                EXPECT_EQ(code, 0);
-            }
+            // With nothing left it finds no server, which it says with exit code 1.
+            EXPECT_EQ(code, leftovers ? 0 : 1);
             EXPECT_TRUE(NothingLeft(inst.Dir())) << Census(inst.Dir());
             EXPECT_EQ(network.ProbePort(inst.ApachePort()), PortStatus::Free)
                 << "shutdown said " << code << ", leftovers " << leftovers << "; held by "
@@ -283,6 +282,46 @@ TEST_F(ServerRecoveryTest, ApacheKilledLeavesNothingAndStartsAgain) {
         StopAndWait(apache);
         EXPECT_TRUE(NothingLeft(inst.Dir())) << Census(inst.Dir());
     }
+}
+
+// A worker left on the port after its main process died, made certain: a process of our
+// own that looks to the system as Apache's worker of this install does (a program named
+// httpd with "-d <Server/Apache>") and holds the port, deaf to SIGTERM. Apache's shutdown
+// command ends it and says so, and the next Start serves.
+TEST_F(ServerRecoveryTest, ApacheShutdownEndsAWorkerLeftOnThePort) {
+    const TempDir tools("halvex-leftover");
+    const std::string worker = tools.File("httpd");
+    std::filesystem::copy_file(std::filesystem::canonical("/usr/bin/python3"), worker);
+    std::filesystem::permissions(worker, std::filesystem::perms::owner_all);
+    const std::string hold =
+        "import signal, socket, sys, time\n"
+        "signal.signal(signal.SIGTERM, signal.SIG_IGN)\n"
+        "s = socket.socket(socket.AF_INET6, socket.SOCK_STREAM)\n"
+        "s.setsockopt(socket.IPPROTO_IPV6, socket.IPV6_V6ONLY, 0)\n"
+        "s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)\n"
+        "s.bind(('::', int(sys.argv[3])))\n"
+        "s.listen(8)\n"
+        "while True: time.sleep(60)\n";
+    test::ChildProcess leftover({worker, "-c", hold, "-d", inst.Path("Server/Apache"),
+                                 std::to_string(inst.ApachePort())},
+                                {}, tools.File("worker.stderr"));
+    ASSERT_TRUE(PollUntil(
+        [&] { return network.ProbePort(inst.ApachePort()) == PortStatus::InUse; }, 10000))
+        << ReadFile(tools.File("worker.stderr"));
+    ASSERT_FALSE(TempInstallDir::ProcessesUsing(inst.Dir()).empty());
+
+    CApacheServer apache(context, inst.Dir());
+    ProcessInfo info;
+    LaunchOptions options;
+    options.keepOutput = true;
+    ASSERT_EQ(processes.CreateProcess(apache.StopCommand(), options, &info), 0u);
+    EXPECT_EQ(processes.WaitChild(info.processId, 15000), 0);
+    EXPECT_TRUE(NothingLeft(inst.Dir())) << Census(inst.Dir());
+    EXPECT_EQ(network.ProbePort(inst.ApachePort()), PortStatus::Free)
+        << Holder(network, inst.ApachePort());
+    StartAndWait(apache);
+    EXPECT_EQ(GetWhenUp(inst.ApachePort()), 200);
+    StopAndWait(apache);
 }
 
 // Another install directory's servers are never taken over or ended: neither at the
