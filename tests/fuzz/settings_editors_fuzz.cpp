@@ -58,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         hvx::PhpIniValue::Write(php, setting.section, setting.key, written);
         if (std::count(php.begin(), php.end(), '\0') > std::count(text.begin(), text.end(), '\0'))
             std::abort();
-        if (std::count(php.begin(), php.end(), '\n') > std::count(text.begin(), text.end(), '\n') + 3)
+        if (std::count(php.begin(), php.end(), '\n') >
+            std::count(text.begin(), text.end(), '\n') + 3)
             std::abort();
     }
 

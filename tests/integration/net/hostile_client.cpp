@@ -54,8 +54,9 @@ int Fetch(const char* goodUrl, const char* hostileUrl) {
 int Download(const char* url, const char* file, long lowSpeedTimeS, const std::string& minRate,
              std::uint64_t maxBytes) {
     hvx::CurlFileDownloader downloader =
-        minRate == "default" ? hvx::CurlFileDownloader(15000, lowSpeedTimeS)
-                             : hvx::CurlFileDownloader(15000, lowSpeedTimeS, std::atol(minRate.c_str()));
+        minRate == "default"
+            ? hvx::CurlFileDownloader(15000, lowSpeedTimeS)
+            : hvx::CurlFileDownloader(15000, lowSpeedTimeS, std::atol(minRate.c_str()));
     const std::atomic<bool> cancel{false};
     const hvx::DownloadResult result = downloader.Download(url, file, maxBytes, {}, cancel);
     std::printf("code: %u\ntext: %s\nfile: %s\n", result.code, result.text.c_str(),

@@ -293,20 +293,19 @@ TEST_F(ServerRecoveryTest, ApacheShutdownEndsAWorkerLeftOnThePort) {
     const std::string worker = tools.File("httpd");
     std::filesystem::copy_file(std::filesystem::canonical("/usr/bin/python3"), worker);
     std::filesystem::permissions(worker, std::filesystem::perms::owner_all);
-    const std::string hold =
-        "import signal, socket, sys, time\n"
-        "signal.signal(signal.SIGTERM, signal.SIG_IGN)\n"
-        "s = socket.socket(socket.AF_INET6, socket.SOCK_STREAM)\n"
-        "s.setsockopt(socket.IPPROTO_IPV6, socket.IPV6_V6ONLY, 0)\n"
-        "s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)\n"
-        "s.bind(('::', int(sys.argv[3])))\n"
-        "s.listen(8)\n"
-        "while True: time.sleep(60)\n";
-    test::ChildProcess leftover({worker, "-c", hold, "-d", inst.Path("Server/Apache"),
-                                 std::to_string(inst.ApachePort())},
-                                {}, tools.File("worker.stderr"));
-    ASSERT_TRUE(PollUntil(
-        [&] { return network.ProbePort(inst.ApachePort()) == PortStatus::InUse; }, 10000))
+    const std::string hold = "import signal, socket, sys, time\n"
+                             "signal.signal(signal.SIGTERM, signal.SIG_IGN)\n"
+                             "s = socket.socket(socket.AF_INET6, socket.SOCK_STREAM)\n"
+                             "s.setsockopt(socket.IPPROTO_IPV6, socket.IPV6_V6ONLY, 0)\n"
+                             "s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)\n"
+                             "s.bind(('::', int(sys.argv[3])))\n"
+                             "s.listen(8)\n"
+                             "while True: time.sleep(60)\n";
+    test::ChildProcess leftover(
+        {worker, "-c", hold, "-d", inst.Path("Server/Apache"), std::to_string(inst.ApachePort())},
+        {}, tools.File("worker.stderr"));
+    ASSERT_TRUE(
+        PollUntil([&] { return network.ProbePort(inst.ApachePort()) == PortStatus::InUse; }, 10000))
         << ReadFile(tools.File("worker.stderr"));
     ASSERT_FALSE(TempInstallDir::ProcessesUsing(inst.Dir()).empty());
 
@@ -353,7 +352,11 @@ TEST_F(ServerRecoveryTest, AnotherInstallsServersAreNeverTouched) {
     EXPECT_EQ(apache.GetState(), Stopped);
     EXPECT_EQ(mysql.GetState(), Stopped);
     EXPECT_EQ(apache.Start(), 1u); // port error, as for any other program on it
-    PollUntil([] { return false; }, 500);
+    // Had the Start ended them, the other's servers would leave Running within a few status
+    // polls (every 700 ms): none of them does.
+    EXPECT_FALSE(PollUntil(
+        [&] { return otherApache.GetState() != Running || otherMysql.GetState() != Running; },
+        3000));
     EXPECT_EQ(otherApache.GetState(), Running);
     EXPECT_EQ(otherMysql.GetState(), Running);
     EXPECT_EQ(HttpGet(other.ApachePort(), "/").status, 200);
@@ -417,7 +420,10 @@ TEST_F(ServerRecoveryTest, ServersOfAKilledOwnerAreTakenOverAndStopped) {
     CMySQLServer again(context, inst.Dir());
     EXPECT_EQ(again.Start(), 0u);
     EXPECT_EQ(again.GetProcessInfo().processId, mysql.GetProcessInfo().processId);
-    PollUntil([] { return false; }, 1500);
+    // A second mariadbd, had one been started, would show and then end refused, taking the
+    // second object out of Running: over several status polls neither happens.
+    EXPECT_FALSE(PollUntil(
+        [&] { return CountMariadbd(inst.Dir()) != 1 || again.GetState() != Running; }, 3000));
     EXPECT_EQ(CountMariadbd(inst.Dir()), 1);
     EXPECT_EQ(again.GetState(), Running);
 
@@ -476,7 +482,8 @@ TEST_F(ServerRecoveryTest, AZombieServerIsNotTakenForARunningOne) {
     EXPECT_EQ(mysql.FindOwnServerProcess(), 0);
     StartAndWait(mysql);
     EXPECT_NE(mysql.GetProcessInfo().processId, server);
-    PollUntil([] { return false; }, 1500);
+    // A fresh server that could not use the data would end within a few status polls.
+    EXPECT_FALSE(PollUntil([&] { return mysql.GetState() != Running; }, 3000));
     EXPECT_EQ(mysql.GetState(), Running) << ReadFile(inst.Path("Server/MySQL/data/mysqld.err"));
     StopAndWait(mysql);
     kill(owner, SIGKILL);
@@ -492,7 +499,14 @@ TEST_F(ServerRecoveryTest, SecondMariadbOnTheSameDataIsRefused) {
     StartAndWait(mysql);
     // Its own command line, run past the server object.
     EXPECT_EQ(processes.CreateProcess(mysql.StartCommand(), {}, nullptr), 0u);
-    PollUntil([] { return false; }, 1500);
+    // The second one says why it does not start, and ends.
+    EXPECT_TRUE(PollUntil(
+        [&] {
+            return ReadFile(inst.Path("Server/MySQL/data/mysqld.err"))
+                       .find("not started: a server of") != std::string::npos;
+        },
+        20000));
+    EXPECT_TRUE(PollUntil([&] { return CountMariadbd(inst.Dir()) == 1; }, 10000));
     EXPECT_EQ(CountMariadbd(inst.Dir()), 1);
     EXPECT_NE(ReadFile(inst.Path("Server/MySQL/data/mysqld.err")).find("not started: a server of"),
               std::string::npos);

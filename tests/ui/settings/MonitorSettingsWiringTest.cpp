@@ -1,5 +1,6 @@
-// The monitor window's settings button and its settings sheet and PHP extension dialog: the sheet writes its pages when it closes, and the dialog's request
-// for an Apache restart leaves the window as a command like a button's.
+// The monitor window's settings button and its settings sheet and PHP extension dialog: the sheet
+// writes its pages when it closes, and the dialog's request for an Apache restart leaves the window
+// as a command like a button's.
 #include "ui/monitor/CMonitorDlg.h"
 
 #include "core/config/ProfileStore.h"

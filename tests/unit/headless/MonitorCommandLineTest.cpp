@@ -102,12 +102,15 @@ TEST(CommandLine, ToolkitArgumentsKeepTheirOrderAndValues) {
 // argument to the program.
 TEST(CommandLine, EveryToolkitOptionTakesItsValueOrNone) {
     const std::pair<const char*, bool> options[] = {
-        {"-platform", true},    {"-platformpluginpath", true}, {"-platformtheme", true},
-        {"-plugin", true},      {"-qwindowgeometry", true},    {"-qwindowicon", true},
-        {"-qwindowtitle", true}, {"-session", true},           {"-display", true},
-        {"-geometry", true},    {"-style", true},              {"-stylesheet", true},
-        {"-qmljsdebugger", true}, {"-reverse", false},         {"-widgetcount", false},
-        {"-nograb", false},     {"-dograb", false},            {"-sync", false}};
+        {"-platform", true},        {"-platformpluginpath", true},
+        {"-platformtheme", true},   {"-plugin", true},
+        {"-qwindowgeometry", true}, {"-qwindowicon", true},
+        {"-qwindowtitle", true},    {"-session", true},
+        {"-display", true},         {"-geometry", true},
+        {"-style", true},           {"-stylesheet", true},
+        {"-qmljsdebugger", true},   {"-reverse", false},
+        {"-widgetcount", false},    {"-nograb", false},
+        {"-dograb", false},         {"-sync", false}};
     for (const auto& [option, takesValue] : options) {
         SCOPED_TRACE(option);
         const auto r = ParseMonitorCommandLine({option, ":1", "--headless"});

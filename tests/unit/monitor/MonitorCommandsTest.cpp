@@ -327,26 +327,49 @@ TEST_F(MonitorTest, ContextMenuEnablesPagesWhileApacheRunsAndTheConsoleWhileMysq
 // buttons agree. A command that looked at the other server's state would show here.
 TEST_F(MonitorTest, EveryCommandIsEnabledByItsOwnServerOnly) {
     ASSERT_TRUE(Start());
-    const int everyCommand[] = {
-        kCommandApacheStartStop, kCommandApacheRestart,   kCommandSettings,
-        kCommandMysqlStartStop,  kCommandMysqlRestart,    kCommandHide,
-        kCommandUpdateHalvexnet, kCommandUpdateDnip,      kCommandShowMonitor,
-        kCommandServerSettings,  kCommandAbout,           kCommandExit,
-        kCommandAdminPage,       kCommandMakerBoard,      kCommandMysqlConsole,
-        kCommandPhpMyAdmin,      kCommandHomePage,        kCommandChangeLog,
-        kCommandMakerPhp,        kCommandMakerTutorials,  kCommandPhpResourceSite,
-        kCommandMakerDownloads,  kCommandMakerNews,       kCommandPhpExtensions,
-        kCommandMakerHome,       kCommandMakerHomeToo,    kCommandLangKorean,
-        kCommandLangJapanese,    kCommandLangEnglish,     kCommandLangChinese,
-        kCommandLangChineseTraditional, kCommandServices, kCommandServerLogs,
-        kCommandBanner,          kCommandApacheServiceMode, kCommandMysqlServiceMode};
+    const int everyCommand[] = {kCommandApacheStartStop,
+                                kCommandApacheRestart,
+                                kCommandSettings,
+                                kCommandMysqlStartStop,
+                                kCommandMysqlRestart,
+                                kCommandHide,
+                                kCommandUpdateHalvexnet,
+                                kCommandUpdateDnip,
+                                kCommandShowMonitor,
+                                kCommandServerSettings,
+                                kCommandAbout,
+                                kCommandExit,
+                                kCommandAdminPage,
+                                kCommandMakerBoard,
+                                kCommandMysqlConsole,
+                                kCommandPhpMyAdmin,
+                                kCommandHomePage,
+                                kCommandChangeLog,
+                                kCommandMakerPhp,
+                                kCommandMakerTutorials,
+                                kCommandPhpResourceSite,
+                                kCommandMakerDownloads,
+                                kCommandMakerNews,
+                                kCommandPhpExtensions,
+                                kCommandMakerHome,
+                                kCommandMakerHomeToo,
+                                kCommandLangKorean,
+                                kCommandLangJapanese,
+                                kCommandLangEnglish,
+                                kCommandLangChinese,
+                                kCommandLangChineseTraditional,
+                                kCommandServices,
+                                kCommandServerLogs,
+                                kCommandBanner,
+                                kCommandApacheServiceMode,
+                                kCommandMysqlServiceMode};
     struct Row {
         bool apacheUp, mysqlUp;
     };
     for (const Row row : {Row{false, false}, Row{true, false}, Row{true, true}, Row{false, true},
                           Row{false, false}}) {
-        SCOPED_TRACE(std::string("apache ") + (row.apacheUp ? "running" : "stopped") +
-                     ", mysql " + (row.mysqlUp ? "running" : "stopped"));
+        SCOPED_TRACE(std::string("apache ") + (row.apacheUp ? "running" : "stopped") + ", mysql " +
+                     (row.mysqlUp ? "running" : "stopped"));
         if (row.apacheUp != apache->IsRunning())
             RunServer(kCommandApacheStartStop);
         if (row.mysqlUp != mysql->IsRunning())
