@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string key = input.substr(0, a);
     const std::string value = input.substr(a + 1, b - a - 1);
     const std::string text = input.substr(b + 1);
-    if (key.find_first_of("\r\n") != std::string::npos)
+    if (key.find_first_of(std::string("\r\n\0", 3)) != std::string::npos)
         return 0; // keys are the program's own constants
 
     std::vector<std::string> lines = hvx::SplitTextLines(text);
