@@ -293,14 +293,15 @@ TEST_F(ServerRecoveryTest, ApacheShutdownEndsAWorkerLeftOnThePort) {
     const std::string worker = tools.File("httpd");
     std::filesystem::copy_file(std::filesystem::canonical("/usr/bin/python3"), worker);
     std::filesystem::permissions(worker, std::filesystem::perms::owner_all);
-    const std::string hold = "import signal, socket, sys, time\n"
-                             "signal.signal(signal.SIGTERM, signal.SIG_IGN)\n"
-                             "s = socket.socket(socket.AF_INET6, socket.SOCK_STREAM)\n"
-                             "s.setsockopt(socket.IPPROTO_IPV6, socket.IPV6_V6ONLY, 0)\n"
-                             "s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)\n"
-                             "s.bind(('::', int(sys.argv[3])))\n"
-                             "s.listen(8)\n"
-                             "while True: time.sleep(60)\n";
+    // One line: the program's command line is read up to its first line break.
+    const std::string hold = "import signal, socket, sys, time; "
+                             "signal.signal(signal.SIGTERM, signal.SIG_IGN); "
+                             "s = socket.socket(socket.AF_INET6, socket.SOCK_STREAM); "
+                             "s.setsockopt(socket.IPPROTO_IPV6, socket.IPV6_V6ONLY, 0); "
+                             "s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1); "
+                             "s.bind(('::', int(sys.argv[3]))); "
+                             "s.listen(8); "
+                             "time.sleep(3600)";
     test::ChildProcess leftover(
         {worker, "-c", hold, "-d", inst.Path("Server/Apache"), std::to_string(inst.ApachePort())},
         {}, tools.File("worker.stderr"));
@@ -421,7 +422,9 @@ TEST_F(ServerRecoveryTest, ServersOfAKilledOwnerAreTakenOverAndStopped) {
     EXPECT_EQ(again.Start(), 0u);
     EXPECT_EQ(again.GetProcessInfo().processId, mysql.GetProcessInfo().processId);
     // A second mariadbd, had one been started, would show and then end refused, taking the
-    // second object out of Running: over several status polls neither happens.
+    // second object out of Running once its first poll has shown it Running: over several
+    // status polls neither happens.
+    ASSERT_TRUE(PollUntil([&] { return again.GetState() == Running; }, 5000));
     EXPECT_FALSE(PollUntil(
         [&] { return CountMariadbd(inst.Dir()) != 1 || again.GetState() != Running; }, 3000));
     EXPECT_EQ(CountMariadbd(inst.Dir()), 1);
