@@ -4,6 +4,10 @@
 #include "core/common/TextFile.h"
 #include "core/settings/ConfDirective.h"
 #include "core/settings/PhpExtensions.h"
+#include "core/settings/PhpIniRules.h"
+#include "core/settings/PhpIniValue.h"
+
+#include <algorithm>
 
 #include <cstdint>
 #include <cstdlib>
@@ -20,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string key = input.substr(0, a);
     const std::string value = input.substr(a + 1, b - a - 1);
     const std::string text = input.substr(b + 1);
-    if (key.find_first_of("\r\n") != std::string::npos)
+    if (key.find_first_of(std::string("\r\n\0", 3)) != std::string::npos)
         return 0; // keys are the program's own constants
 
     std::vector<std::string> lines = hvx::SplitTextLines(text);
@@ -37,7 +41,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string& line = lines[static_cast<std::size_t>(at)];
         if (line.find('\n') != std::string::npos || line.find('\r') != std::string::npos)
             std::abort(); // a value never adds a line
+        if (line.find('\0') != std::string::npos)
+            std::abort(); // nor a NUL byte, which ends the line for Apache
         if (hvx::FindConfDirective(lines, key) != at)
+            std::abort();
+    }
+
+    // A PHP.INI value as the PHP page writes it: whatever the value holds, the file gains
+    // no NUL byte and at most the key's line and its section's header.
+    for (const char* phpKey : {"SMTP", "include_path"}) {
+        const hvx::PhpSetting& setting = hvx::kPhpSettings[hvx::PhpSettingIndex(phpKey)];
+        const std::string written = hvx::PhpIniWrittenValue(setting, value);
+        if (written.find_first_of(std::string("\r\n\0", 3)) != std::string::npos)
+            std::abort();
+        std::string php = text;
+        hvx::PhpIniValue::Write(php, setting.section, setting.key, written);
+        if (std::count(php.begin(), php.end(), '\0') > std::count(text.begin(), text.end(), '\0'))
+            std::abort();
+        if (std::count(php.begin(), php.end(), '\n') >
+            std::count(text.begin(), text.end(), '\n') + 3)
             std::abort();
     }
 

@@ -9,9 +9,13 @@
 
 namespace hvx::test {
 
-// Holds when the tests run as root (uid 0). Only for checks that cannot mean anything to
-// root and that tests/integration/permissions runs again as an unprivileged user.
+// Holds when the tests run as root (uid 0) and the same run has the test passing as
+// nobody: only for checks that cannot mean anything to root, each listed in
+// tests/integration/permissions/UnprivilegedRunTest.cpp, which prints kRerunAsNobody with
+// the test's name ("Suite.Name") when its run as nobody passed. In CI a root skip without
+// that line fails the run.
 inline constexpr const char* kSkipAsRoot = "[skip reason: root] ";
+inline constexpr const char* kRerunAsNobody = "[passed as nobody: ";
 // Holds when the tests do not run as root: what needs root to switch users.
 inline constexpr const char* kSkipNotRoot = "[skip reason: not root] ";
 // Holds when a systemd user manager runs for this user (its socket

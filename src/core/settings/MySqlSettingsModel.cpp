@@ -75,7 +75,19 @@ SettingsReport MySqlSettingsModel::Save() {
 
     if (!MyCnfEditable())
         return report;
-    std::string box = m_current.myCnf;
+    // The box's text as the file's lines: a NUL byte (which ends the line for the server's
+    // option reader and hides the rest) becomes a blank, and a lone CR a line end.
+    std::string box;
+    box.reserve(m_current.myCnf.size() + 1);
+    for (std::size_t i = 0; i < m_current.myCnf.size(); ++i) {
+        const char c = m_current.myCnf[i];
+        if (c == '\0')
+            box += ' ';
+        else if (c == '\r')
+            box += i + 1 < m_current.myCnf.size() && m_current.myCnf[i + 1] == '\n' ? "" : "\n";
+        else
+            box += c;
+    }
     if (!box.empty() && box.back() != '\n')
         box += '\n';
     const bool edited = m_current.myCnf != m_loaded.myCnf;

@@ -350,8 +350,20 @@ TEST_F(MonitorEndToEnd, StartFromTheWindowPagesFromTheTrayMysqlAndExit) {
                        " _NET_WM_WINDOW_TYPE WM_NORMAL_HINTS")
                   .find("_NET_WM_WINDOW_TYPE_NORMAL"),
               std::string::npos);
-    std::this_thread::sleep_for(500ms); // the first status refresh
+    // An auto-start would come kStartupDelayMs after the window: past that (and the time
+    // Apache takes to take its port), nothing holds Apache's port and nothing answers there.
+    std::this_thread::sleep_for(std::chrono::milliseconds(kStartupDelayMs) + 2500ms);
     EXPECT_EQ(test::HttpGet(m_install.ApachePort(), "/").status, 0) << "Apache started by itself";
+    {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<uint16_t>(m_install.ApachePort()));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0)
+            << "Apache's port is held: Apache started by itself";
+        ::close(fd);
+    }
 
     // Apache's start button (control 2: 122, 48, 50, 16); then a PHP page is served.
     ClickControl(*window, 122, 48, 50, 16);

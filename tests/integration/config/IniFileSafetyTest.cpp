@@ -1,11 +1,15 @@
 // Halvex5.ini written through the program's own file replacer, with real processes: writers
 // that run at once or are killed, another user trying to read, read-only files, symbolic
 // links, a lock held too long, and the flushes that make the replacement survive a power cut.
+#include "../../unit/settings/SettingsFixture.h"
 #include "ChildProcess.h"
 #include "SkipReason.h"
 #include "TempDir.h"
 #include "core/common/TextFile.h"
 #include "core/config/ProfileStore.h"
+#include "core/settings/ApacheSettingsModel.h"
+#include "core/settings/MySqlSettingsModel.h"
+#include "core/settings/PhpSettingsModel.h"
 #include "platform/posix/PosixFileReplacer.h"
 
 #include <gtest/gtest.h>
@@ -152,6 +156,36 @@ TEST_F(IniFileSafetyTest, NewIniIsOwnerOnlyAndAnExistingFileKeepsItsMode) {
     // Other files written by the replacer keep the usual default for new files.
     ASSERT_TRUE(ReplaceFileContents(dir.File("httpd.conf"), "Listen 80\n"));
     EXPECT_EQ(ModeOf(dir.File("httpd.conf")), 0644u);
+}
+
+// The servers' own files rewritten by the settings pages under a narrow umask keep the mode
+// they had: Apache, php-cgi and MariaDB may run as users whom an owner-only file shuts out.
+TEST_F(IniFileSafetyTest, ServerFilesRewrittenUnderANarrowUmaskKeepTheirModes) {
+    for (const mode_t mode : {mode_t{0644}, mode_t{0640}}) {
+        SCOPED_TRACE(testing::Message() << std::oct << mode);
+        test::SettingsFiles f;
+        for (const std::string& p : {f.Httpd(), f.PhpIni(), f.MyCnf()})
+            ASSERT_EQ(::chmod(p.c_str(), mode), 0) << p;
+        ApacheSettingsModel apache(f.Install());
+        PhpSettingsModel php(f.Install());
+        MySqlSettingsModel mysql(f.Install());
+        apache.Load();
+        php.Load();
+        mysql.Load();
+        apache.Current()[ApacheSettingsModel::kPort] = "8081";
+        php.Value("SMTP") = "mail.example";
+        mysql.Current().myCnf = "[mysqld]\nport=3307\n";
+        ::umask(077);
+        const SettingsReport reports[] = {apache.Save(), php.Save(), mysql.Save()};
+        ::umask(022);
+        for (const SettingsReport& r : reports)
+            EXPECT_TRUE(r.problems.empty()) << r.problems[0];
+        EXPECT_NE(test::TempDir::Read(f.Httpd()).find("Port 8081\n"), std::string::npos);
+        EXPECT_NE(test::TempDir::Read(f.PhpIni()).find("SMTP=mail.example\n"), std::string::npos);
+        EXPECT_EQ(test::TempDir::Read(f.MyCnf()), "[mysqld]\nport=3307\n");
+        for (const std::string& p : {f.Httpd(), f.PhpIni(), f.MyCnf()})
+            EXPECT_EQ(ModeOf(p), mode) << p;
+    }
 }
 
 // Another user (nobody) watches the folder while the INI is rewritten again and again: it

@@ -15,6 +15,14 @@ BUILD=$2
 . "$SRC/tests/integration/phpmyadmin/servers.sh"
 
 [ "$(id -u)" = 0 ] || hvx_skip "[skip reason: not root] installing a package needs root"
+# The monitors run longer than their 20 s version check, and the first run (part of what
+# is tested here) writes Halvex5.ini itself, so the internet services' addresses cannot be
+# set beforehand: the test runs in a network namespace of its own that has only loopback
+# (gone with its last process), where no name outside this machine can be reached.
+if [ -z "${HVX_LOOPBACK_ONLY:-}" ]; then
+    HVX_LOOPBACK_ONLY=1 exec unshare --net -- bash "$0" "$@"
+fi
+ip link set lo up || { echo "cannot bring up loopback in the test's network namespace" >&2; exit 1; }
 DEB=${HALVEX_PACKAGE_DEB:-$(ls "$SRC"/build-package/halvex5_*.deb 2>/dev/null | head -n 1)}
 [ -n "$DEB" ] && [ -f "$DEB" ] || hvx_skip "no package built: run scripts/package first"
 if dpkg-query -W -f='${Status}' halvex5 2>/dev/null | grep -q 'install ok installed'; then

@@ -23,6 +23,13 @@ hvx_make_install || exit 1
 HVX_MYSQLD=started-by-the-monitor # so that hvx_cleanup stops whatever is left
 HVX_APACHE=started-by-the-monitor
 mkdir -p "$HVX_ROOT/home"
+# The monitor lives longer than its 20 s version check: the internet services' addresses
+# point at a closed loopback port, so no name outside this machine is reached. (What the
+# first run would seed comes with them; the configuration files are generated already.)
+CLOSED="http://127.0.0.1:9"
+printf '%s\n' '[Halvex]' 'LANG=LANG_EN' 'PASSWORD=tamborel' \
+    "UPDATE_URL=$CLOSED" "HALVEXNET_URL=$CLOSED" "DNIP_URL=$CLOSED" \
+    '[MYSQL]' 'MYSQL_ROOT_PASS=tamborel' >"$HVX_DIR/Halvex5.ini"
 
 # A session of its own, as a terminal gives one: Ctrl-C reaches the whole group.
 OUT="$HVX_ROOT/run.out"

@@ -160,6 +160,27 @@ TEST_F(HostileServerTest, TricklingDownloadGivesUpAndRemovesItsPartialFile) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
 }
 
+// The updater's own limit on a slow download (1024 bytes a second): a download just below
+// it gives up, one just above it arrives whole. (The 3 s window instead of the updater's 60 s
+// keeps the test short; the rate is the one the updater uses.) A limit set too low lets the
+// first through, one set too high stops the second.
+TEST_F(HostileServerTest, SlowDownloadLimitLiesBetween800And1400BytesASecond) {
+    const std::string slow = dir.File("slow.bin");
+    auto r = RunCommand(Client() + " download " + server.Url("/rate/800/12/100000") + " " + slow +
+                        " 3 default");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.fields["code"], std::to_string(28)) << r.output; // too slow
+    EXPECT_EQ(r.fields["file"], "absent");
+
+    const std::string fast = dir.File("fast.bin");
+    r = RunCommand(Client() + " download " + server.Url("/rate/1400/7/8400") + " " + fast +
+                   " 3 default");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.fields["code"], "0") << r.output;
+    EXPECT_EQ(r.fields["file"], "present");
+    EXPECT_EQ(fs::exists(fast) ? fs::file_size(fast) : 0u, 8400u);
+}
+
 // Runs `inner` in a private mount namespace with a tmpfs of `sizeKb` mounted on `mountPoint`,
 // so a full disk can be had without touching the machine's file systems.
 std::string OnSmallDisk(const std::string& mountPoint, int sizeKb, const std::string& inner) {

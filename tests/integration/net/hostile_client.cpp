@@ -8,7 +8,7 @@
 //     through its pointer>"
 //   hostile_client LIMIT_MB download URL FILE LOW_SPEED_TIME_S MIN_BYTES_PER_S
 //     the updater's file download: prints "code: <n>", "text: <reason>", "file: present" or
-//     "file: absent"
+//     "file: absent"; MIN_BYTES_PER_S "default" is the updater's own limit
 // and last "peak_kb: <VmHWM>".
 #include "core/net/CHttpClient.h"
 #include "platform/posix/CurlFileDownloader.h"
@@ -51,9 +51,12 @@ int Fetch(const char* goodUrl, const char* hostileUrl) {
     return 0;
 }
 
-int Download(const char* url, const char* file, long lowSpeedTimeS, long minBytesPerSecond,
+int Download(const char* url, const char* file, long lowSpeedTimeS, const std::string& minRate,
              std::uint64_t maxBytes) {
-    hvx::CurlFileDownloader downloader(15000, lowSpeedTimeS, minBytesPerSecond);
+    hvx::CurlFileDownloader downloader =
+        minRate == "default"
+            ? hvx::CurlFileDownloader(15000, lowSpeedTimeS)
+            : hvx::CurlFileDownloader(15000, lowSpeedTimeS, std::atol(minRate.c_str()));
     const std::atomic<bool> cancel{false};
     const hvx::DownloadResult result = downloader.Download(url, file, maxBytes, {}, cancel);
     std::printf("code: %u\ntext: %s\nfile: %s\n", result.code, result.text.c_str(),
@@ -79,7 +82,7 @@ int main(int argc, char** argv) {
     }
     const int rc = mode == "fetch"
                        ? Fetch(argv[3], argv[4])
-                       : Download(argv[3], argv[4], std::atol(argv[5]), std::atol(argv[6]),
+                       : Download(argv[3], argv[4], std::atol(argv[5]), argv[6],
                                   argc == 8 ? std::strtoull(argv[7], nullptr, 10) : UINT64_MAX);
     std::printf("peak_kb: %ld\n", PeakResidentKb());
     return rc;

@@ -7,6 +7,8 @@ The first path segment chooses the behaviour of the whole request:
   /endless/...   200 without Content-Length, a body that never ends
   /huge/...      200 announcing a Content-Length of 1 TiB, then a body that never ends
   /trickle/...   200 announcing 100000 bytes, sent at B bytes a second (default 2)
+  /rate/B/S/N    200 announcing N bytes, sent evenly (ten steps a second) at B bytes a second
+                 for at most S seconds; then the connection closes, whole or not
   /small/...     200 with the text "VERSION=200601230" (a normal, short reply)
   /sized/N       N bytes "z" with Content-Length; /sized-nolength/N the same without it
   /dl-MODE/...   an update server whose release file and update list are normal
@@ -55,6 +57,22 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.flush()
             time.sleep(1.0)
 
+    def rate(self, per_second, seconds, length):
+        self.head(length)
+        start = time.monotonic()
+        sent = 0
+        while sent < length:
+            elapsed = time.monotonic() - start
+            if elapsed >= seconds:
+                break
+            due = min(length, int(per_second * elapsed))
+            if due > sent:
+                self.wfile.write(b"r" * (due - sent))
+                self.wfile.flush()
+                sent = due
+            time.sleep(0.1)
+        self.close_connection = True
+
     def text(self, body):
         data = body.encode("ascii") if isinstance(body, str) else body
         self.head(len(data))
@@ -86,7 +104,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         parts = self.path.split("?", 1)[0].strip("/").split("/")
         mode, rest = parts[0], "/".join(parts[1:])
         try:
-            if mode in ("sized", "sized-nolength"):
+            if mode == "rate":
+                per_second, seconds, length = (int(p) for p in rest.split("/")[:3])
+                self.rate(per_second, seconds, length)
+            elif mode in ("sized", "sized-nolength"):
                 n = int(rest)
                 self.head(n if mode == "sized" else None)
                 self.wfile.write(b"z" * n)

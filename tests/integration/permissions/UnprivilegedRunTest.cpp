@@ -1,12 +1,14 @@
 // Checks that only mean something to a user whom permissions bind, run as user "nobody"
 // when the tests run as root (as in CI). Each named test skips as root in its own program;
-// here it must run there as nobody and pass, neither skipped nor filtered away.
+// here it must run there as nobody and pass, neither skipped nor filtered away. A test
+// that skips as root and is not listed here fails a CI run (scripts/test).
 #include "UnprivilegedRun.h"
 #include "SkipReason.h"
 #include "TempInstallDir.h"
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <ostream>
 #include <string>
 #include <unistd.h>
@@ -35,6 +37,9 @@ TEST_P(AsNobody, PermissionCasePasses) {
                      << "switching users needs root; the test ran as this user already";
     const UnprivilegedRun run(GetParam().program, GetParam().test);
     EXPECT_TRUE(run.Passed()) << run.Output();
+    // scripts/test accepts the test's own root skip only with this line from a passed run.
+    if (run.Passed())
+        std::cout << test::kRerunAsNobody << GetParam().test << "]\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(

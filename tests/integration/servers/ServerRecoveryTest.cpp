@@ -265,9 +265,8 @@ TEST_F(ServerRecoveryTest, ApacheKilledLeavesNothingAndStartsAgain) {
             options.keepOutput = true;
             ASSERT_EQ(processes.CreateProcess(apache.StopCommand(), options, &info), 0u);
             const int code = processes.WaitChild(info.processId, 15000);
-            if (leftovers) {
-                EXPECT_EQ(code, 0);
-            }
+            // With nothing left it finds no server, which it says with exit code 1.
+            EXPECT_EQ(code, leftovers ? 0 : 1);
             EXPECT_TRUE(NothingLeft(inst.Dir())) << Census(inst.Dir());
             EXPECT_EQ(network.ProbePort(inst.ApachePort()), PortStatus::Free)
                 << "shutdown said " << code << ", leftovers " << leftovers << "; held by "
@@ -283,6 +282,46 @@ TEST_F(ServerRecoveryTest, ApacheKilledLeavesNothingAndStartsAgain) {
         StopAndWait(apache);
         EXPECT_TRUE(NothingLeft(inst.Dir())) << Census(inst.Dir());
     }
+}
+
+// A worker left on the port after its main process died, made certain: a process of our
+// own that looks to the system as Apache's worker of this install does (a program named
+// httpd with "-d <Server/Apache>") and holds the port, deaf to SIGTERM. Apache's shutdown
+// command ends it and says so, and the next Start serves.
+TEST_F(ServerRecoveryTest, ApacheShutdownEndsAWorkerLeftOnThePort) {
+    const TempDir tools("halvex-leftover");
+    const std::string worker = tools.File("httpd");
+    std::filesystem::copy_file(std::filesystem::canonical("/usr/bin/python3"), worker);
+    std::filesystem::permissions(worker, std::filesystem::perms::owner_all);
+    // One line: the program's command line is read up to its first line break.
+    const std::string hold = "import signal, socket, sys, time; "
+                             "signal.signal(signal.SIGTERM, signal.SIG_IGN); "
+                             "s = socket.socket(socket.AF_INET6, socket.SOCK_STREAM); "
+                             "s.setsockopt(socket.IPPROTO_IPV6, socket.IPV6_V6ONLY, 0); "
+                             "s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1); "
+                             "s.bind(('::', int(sys.argv[3]))); "
+                             "s.listen(8); "
+                             "time.sleep(3600)";
+    test::ChildProcess leftover(
+        {worker, "-c", hold, "-d", inst.Path("Server/Apache"), std::to_string(inst.ApachePort())},
+        {}, tools.File("worker.stderr"));
+    ASSERT_TRUE(
+        PollUntil([&] { return network.ProbePort(inst.ApachePort()) == PortStatus::InUse; }, 10000))
+        << ReadFile(tools.File("worker.stderr"));
+    ASSERT_FALSE(TempInstallDir::ProcessesUsing(inst.Dir()).empty());
+
+    CApacheServer apache(context, inst.Dir());
+    ProcessInfo info;
+    LaunchOptions options;
+    options.keepOutput = true;
+    ASSERT_EQ(processes.CreateProcess(apache.StopCommand(), options, &info), 0u);
+    EXPECT_EQ(processes.WaitChild(info.processId, 15000), 0);
+    EXPECT_TRUE(NothingLeft(inst.Dir())) << Census(inst.Dir());
+    EXPECT_EQ(network.ProbePort(inst.ApachePort()), PortStatus::Free)
+        << Holder(network, inst.ApachePort());
+    StartAndWait(apache);
+    EXPECT_EQ(GetWhenUp(inst.ApachePort()), 200);
+    StopAndWait(apache);
 }
 
 // Another install directory's servers are never taken over or ended: neither at the
@@ -314,7 +353,11 @@ TEST_F(ServerRecoveryTest, AnotherInstallsServersAreNeverTouched) {
     EXPECT_EQ(apache.GetState(), Stopped);
     EXPECT_EQ(mysql.GetState(), Stopped);
     EXPECT_EQ(apache.Start(), 1u); // port error, as for any other program on it
-    PollUntil([] { return false; }, 500);
+    // Had the Start ended them, the other's servers would leave Running within a few status
+    // polls (every 700 ms): none of them does.
+    EXPECT_FALSE(PollUntil(
+        [&] { return otherApache.GetState() != Running || otherMysql.GetState() != Running; },
+        3000));
     EXPECT_EQ(otherApache.GetState(), Running);
     EXPECT_EQ(otherMysql.GetState(), Running);
     EXPECT_EQ(HttpGet(other.ApachePort(), "/").status, 200);
@@ -378,7 +421,12 @@ TEST_F(ServerRecoveryTest, ServersOfAKilledOwnerAreTakenOverAndStopped) {
     CMySQLServer again(context, inst.Dir());
     EXPECT_EQ(again.Start(), 0u);
     EXPECT_EQ(again.GetProcessInfo().processId, mysql.GetProcessInfo().processId);
-    PollUntil([] { return false; }, 1500);
+    // A second mariadbd, had one been started, would show and then end refused, taking the
+    // second object out of Running once its first poll has shown it Running: over several
+    // status polls neither happens.
+    ASSERT_TRUE(PollUntil([&] { return again.GetState() == Running; }, 5000));
+    EXPECT_FALSE(PollUntil(
+        [&] { return CountMariadbd(inst.Dir()) != 1 || again.GetState() != Running; }, 3000));
     EXPECT_EQ(CountMariadbd(inst.Dir()), 1);
     EXPECT_EQ(again.GetState(), Running);
 
@@ -437,7 +485,8 @@ TEST_F(ServerRecoveryTest, AZombieServerIsNotTakenForARunningOne) {
     EXPECT_EQ(mysql.FindOwnServerProcess(), 0);
     StartAndWait(mysql);
     EXPECT_NE(mysql.GetProcessInfo().processId, server);
-    PollUntil([] { return false; }, 1500);
+    // A fresh server that could not use the data would end within a few status polls.
+    EXPECT_FALSE(PollUntil([&] { return mysql.GetState() != Running; }, 3000));
     EXPECT_EQ(mysql.GetState(), Running) << ReadFile(inst.Path("Server/MySQL/data/mysqld.err"));
     StopAndWait(mysql);
     kill(owner, SIGKILL);
@@ -453,7 +502,14 @@ TEST_F(ServerRecoveryTest, SecondMariadbOnTheSameDataIsRefused) {
     StartAndWait(mysql);
     // Its own command line, run past the server object.
     EXPECT_EQ(processes.CreateProcess(mysql.StartCommand(), {}, nullptr), 0u);
-    PollUntil([] { return false; }, 1500);
+    // The second one says why it does not start, and ends.
+    EXPECT_TRUE(PollUntil(
+        [&] {
+            return ReadFile(inst.Path("Server/MySQL/data/mysqld.err"))
+                       .find("not started: a server of") != std::string::npos;
+        },
+        20000));
+    EXPECT_TRUE(PollUntil([&] { return CountMariadbd(inst.Dir()) == 1; }, 10000));
     EXPECT_EQ(CountMariadbd(inst.Dir()), 1);
     EXPECT_NE(ReadFile(inst.Path("Server/MySQL/data/mysqld.err")).find("not started: a server of"),
               std::string::npos);

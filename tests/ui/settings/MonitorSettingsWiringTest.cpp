@@ -1,6 +1,6 @@
-// Commands 4, 132 and 189 of the monitor window open the settings sheet and the PHP
-// extension dialog, the sheet writes its pages when it closes, and the dialog's request
-// for an Apache restart leaves the window as a command like a button's.
+// The monitor window's settings button and its settings sheet and PHP extension dialog: the sheet
+// writes its pages when it closes, and the dialog's request for an Apache restart leaves the window
+// as a command like a button's.
 #include "ui/monitor/CMonitorDlg.h"
 
 #include "core/config/ProfileStore.h"
@@ -47,16 +47,23 @@ TEST(MonitorSettingsWiring, SettingsCommandsOpenTheSheetAndTheExtensionDialog) {
     window.EnableSettings(files.Install(), ui.processes, ui.shell, ui.autostart);
     ASSERT_TRUE(window.SettingsEnabled());
 
-    // 4 and 132 both reach OpenSettingsSheet through the controller.
-    for (int page : {0, 0}) {
+    // The window's settings button leaves the window as command 4, which the controller
+    // (like the tray's 132) turns into OpenSettingsSheet(0): MonitorCommandsTest covers
+    // that mapping; here the button's side and the sheet the call opens.
+    QSignalSpy commands(&window, &CMonitorDlg::commandIssued);
+    auto* settingsButton = window.findChild<QAbstractButton*>(QStringLiteral("c4"));
+    ASSERT_NE(settingsButton, nullptr);
+    settingsButton->click();
+    ASSERT_EQ(commands.count(), 1);
+    EXPECT_EQ(commands.takeFirst().at(0).toInt(), kCommandSettings);
+    // Opened twice: each closing, even with Escape, writes every page again.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
         std::filesystem::remove(files.Ini());
-        EXPECT_EQ(RunAndClose([&] { window.OpenSettingsSheet(page); }), "COptionMain");
-        // Closed with Escape, the sheet still wrote every page.
+        EXPECT_EQ(RunAndClose([&] { window.OpenSettingsSheet(0); }), "COptionMain");
         EXPECT_EQ(ReadProfileString("DDNS", "DDNS_AUTO_TIME", "", files.Ini()), "60");
     }
     EXPECT_EQ(ui.autostart.calls.size(), 2u);
-
-    QSignalSpy commands(&window, &CMonitorDlg::commandIssued);
     EXPECT_EQ(RunAndClose([&] { window.OpenPhpExtensions(); }), "CPHPExtension");
     // Closing the dialog without "Update" asks for no restart.
     EXPECT_EQ(commands.count(), 0);

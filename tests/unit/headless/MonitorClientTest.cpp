@@ -298,6 +298,18 @@ INSTANTIATE_TEST_SUITE_P(
              {"5"},
              Stopped,
              Running},
+        // Stopped with a restart pending is on its way up again: the stop waits for it
+        // and stops it, never counting the passing Stopped as done.
+        Case{"StopWhileARestartIsPendingStopsTheRestartedServer",
+             M::Stop,
+             T::Apache,
+             Stopped,
+             Stopped,
+             [](SimMonitor& s) { s.apache.restartPending = true; },
+             0,
+             {"2"},
+             Stopped,
+             Stopped},
         Case{"RestartRunning",
              M::Restart,
              T::All,

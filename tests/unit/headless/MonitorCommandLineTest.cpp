@@ -101,6 +101,40 @@ TEST(CommandLine, ToolkitArgumentsKeepTheirOrderAndValues) {
               (std::vector<std::string>{"-style", "fusion", "-reverse", "-session", "s1"}));
 }
 
+// Every toolkit option the program accepts: one that takes a value keeps it (even one
+// that looks like a server name or a display), one that takes none leaves the next
+// argument to the program.
+TEST(CommandLine, EveryToolkitOptionTakesItsValueOrNone) {
+    const std::pair<const char*, bool> options[] = {
+        {"-platform", true},        {"-platformpluginpath", true},
+        {"-platformtheme", true},   {"-plugin", true},
+        {"-qwindowgeometry", true}, {"-qwindowicon", true},
+        {"-qwindowtitle", true},    {"-session", true},
+        {"-display", true},         {"-geometry", true},
+        {"-style", true},           {"-stylesheet", true},
+        {"-qmljsdebugger", true},   {"-reverse", false},
+        {"-widgetcount", false},    {"-nograb", false},
+        {"-dograb", false},         {"-sync", false}};
+    for (const auto& [option, takesValue] : options) {
+        SCOPED_TRACE(option);
+        const auto r = ParseMonitorCommandLine({option, ":1", "--headless"});
+        if (takesValue) {
+            EXPECT_EQ(r.mode, MonitorRunMode::Headless) << r.error;
+            EXPECT_EQ(r.toolkitArgs, (std::vector<std::string>{option, ":1"}));
+            EXPECT_EQ(ParseMonitorCommandLine({option}).mode, MonitorRunMode::Invalid);
+        } else {
+            EXPECT_EQ(r.mode, MonitorRunMode::Invalid);
+            EXPECT_NE(r.error.find("unexpected argument ':1'"), std::string::npos) << r.error;
+            const auto alone = ParseMonitorCommandLine({option, "--headless"});
+            EXPECT_EQ(alone.mode, MonitorRunMode::Headless) << alone.error;
+            EXPECT_EQ(alone.toolkitArgs, std::vector<std::string>{option});
+        }
+    }
+    // The value of "-display" is a display, never a server or a mode.
+    const auto display = ParseMonitorCommandLine({"-display", ":1"});
+    EXPECT_EQ(display.mode, MonitorRunMode::Window) << display.error;
+}
+
 TEST(CommandLine, HelpNamesEveryOptionAndTheExitCodes) {
     const std::string help = MonitorUsageText("Halvex5");
     for (const char* word :

@@ -62,6 +62,7 @@ TEST_F(MonitorTest, CommandsThatOpenPages) {
 TEST_F(MonitorTest, CommandsThatReachTheViewOrTheWindow) {
     ASSERT_TRUE(Start());
     controller->OnCommand(kCommandSettings);
+    EXPECT_EQ(view.settingsPages, (std::vector<int>{0}));
     controller->OnCommand(kCommandServerSettings);
     EXPECT_EQ(view.settingsPages, (std::vector<int>{0, 0}));
     controller->OnCommand(kCommandPhpExtensions);
@@ -303,11 +304,91 @@ TEST_F(MonitorTest, ContextMenuEnablesPagesWhileApacheRunsAndTheConsoleWhileMysq
         EXPECT_EQ(shell.opened.size(), row.apacheUp ? 1u : 0u);
         EXPECT_EQ(shell.terminal.size(), row.mysqlUp ? 1u : 0u);
         EXPECT_TRUE(view.quitCodes.empty());
-        // The tray menu offers everything whatever the servers do.
+        // The tray menu offers everything whatever the servers do: no item is drawn grey,
+        // and a page chosen there opens even while Apache is stopped.
         const MonitorMenu tray = controller->BuildTrayMenu();
         EXPECT_EQ(tray.DefaultCommand(), kCommandShowMonitor);
-        for (const auto& item : tray.items)
+        for (const auto& item : tray.items) {
+            if (item.kind != MonitorMenuItem::Kind::Item)
+                continue;
             EXPECT_TRUE(item.enabled) << item.command;
+            EXPECT_TRUE(controller->IsCommandEnabled(item.command)) << item.command;
+        }
+        shell = RecordingShell{};
+        controller->OnCommand(kCommandHomePage);
+        controller->OnCommand(kCommandMysqlConsole);
+        EXPECT_EQ(shell.opened.size(), 1u);
+        EXPECT_EQ(shell.terminal.size(), 1u);
+    }
+}
+
+// Every command over the four states of the two servers (each running or stopped, no
+// switch under way): only the restarts follow their own server, and the window's
+// buttons agree. A command that looked at the other server's state would show here.
+TEST_F(MonitorTest, EveryCommandIsEnabledByItsOwnServerOnly) {
+    ASSERT_TRUE(Start());
+    const int everyCommand[] = {kCommandApacheStartStop,
+                                kCommandApacheRestart,
+                                kCommandSettings,
+                                kCommandMysqlStartStop,
+                                kCommandMysqlRestart,
+                                kCommandHide,
+                                kCommandUpdateHalvexnet,
+                                kCommandUpdateDnip,
+                                kCommandShowMonitor,
+                                kCommandServerSettings,
+                                kCommandAbout,
+                                kCommandExit,
+                                kCommandAdminPage,
+                                kCommandMakerBoard,
+                                kCommandMysqlConsole,
+                                kCommandPhpMyAdmin,
+                                kCommandHomePage,
+                                kCommandChangeLog,
+                                kCommandMakerPhp,
+                                kCommandMakerTutorials,
+                                kCommandPhpResourceSite,
+                                kCommandMakerDownloads,
+                                kCommandMakerNews,
+                                kCommandPhpExtensions,
+                                kCommandMakerHome,
+                                kCommandMakerHomeToo,
+                                kCommandLangKorean,
+                                kCommandLangJapanese,
+                                kCommandLangEnglish,
+                                kCommandLangChinese,
+                                kCommandLangChineseTraditional,
+                                kCommandServices,
+                                kCommandServerLogs,
+                                kCommandBanner,
+                                kCommandApacheServiceMode,
+                                kCommandMysqlServiceMode};
+    struct Row {
+        bool apacheUp, mysqlUp;
+    };
+    for (const Row row : {Row{false, false}, Row{true, false}, Row{true, true}, Row{false, true},
+                          Row{false, false}}) {
+        SCOPED_TRACE(std::string("apache ") + (row.apacheUp ? "running" : "stopped") + ", mysql " +
+                     (row.mysqlUp ? "running" : "stopped"));
+        if (row.apacheUp != apache->IsRunning())
+            RunServer(kCommandApacheStartStop);
+        if (row.mysqlUp != mysql->IsRunning())
+            RunServer(kCommandMysqlStartStop);
+        ASSERT_EQ(apache->IsRunning(), row.apacheUp);
+        ASSERT_EQ(mysql->IsRunning(), row.mysqlUp);
+        timers.Advance(1000); // a refresh tick sets the buttons
+        for (const int command : everyCommand) {
+            bool expected = true;
+            if (command == kCommandApacheRestart)
+                expected = row.apacheUp;
+            else if (command == kCommandMysqlRestart)
+                expected = row.mysqlUp;
+            EXPECT_EQ(controller->IsCommandEnabled(command), expected) << command;
+        }
+        EXPECT_EQ(view.buttons[kCommandApacheStartStop], true);
+        EXPECT_EQ(view.buttons[kCommandMysqlStartStop], true);
+        EXPECT_EQ(view.buttons[kCommandApacheRestart], row.apacheUp);
+        EXPECT_EQ(view.buttons[kCommandMysqlRestart], row.mysqlUp);
     }
 }
 

@@ -74,6 +74,9 @@ TEST(PhpExtensions, ListsLoadableFilesSorted) {
     dir.Write("ext/zip.so", "x");
     dir.Write("ext/bz2.so", "x");
     dir.Write("ext/readme.txt", "x");
+    dir.Write("ext/mysqli.so.bak", "x"); // a backup only contains ".so"
+    dir.Write("ext/so.conf", "x");
+    dir.Write("ext/.so", "x");
     std::filesystem::create_directories(dir.File("ext/x.so"));
     std::filesystem::create_symlink(dir.File("ext/nowhere.so.target"), dir.File("ext/dangling.so"));
     std::filesystem::create_symlink(dir.File("ext/zip.so"), dir.File("ext/linked.so"));

@@ -113,6 +113,41 @@ TEST(PhpIniRules, ProfileRulesOnRealFiles) {
     }
 }
 
+// Keys missing from PHP.INI are added in the page's own order, each at the end of its
+// section, and a missing section after the last one: two keys written in swapped order
+// would show in the file.
+TEST(PhpIniRules, MissingKeysAreAddedInThePagesOrder) {
+    test::TempDir dir;
+    const std::string ini = dir.Write("Server/PHP4/PHP.INI", "[PHP]\n");
+    PhpSettingsModel model(dir.Path());
+    ASSERT_TRUE(model.Load().Empty());
+    for (const PhpSetting& s : kPhpSettings)
+        model.Value(s.key) = std::string("v_") + s.key;
+    EXPECT_TRUE(model.Save().Empty());
+    EXPECT_EQ(test::TempDir::Read(ini), "[PHP]\n"
+                                        "register_globals=v_register_globals\n"
+                                        "auto_prepend_file=\"v_auto_prepend_file\"\n"
+                                        "auto_append_file=\"v_auto_append_file\"\n"
+                                        "default_mimetype=v_default_mimetype\n"
+                                        "default_charset=v_default_charset\n"
+                                        "include_path=\"v_include_path\"\n"
+                                        "doc_root=\"v_doc_root\"\n"
+                                        "user_dir=\"v_user_dir\"\n"
+                                        "extension_dir=\"v_extension_dir\"\n"
+                                        "file_uploads=v_file_uploads\n"
+                                        "upload_tmp_dir=\"v_upload_tmp_dir\"\n"
+                                        "upload_max_filesize=v_upload_max_filesize\n"
+                                        "post_max_size=v_post_max_size\n"
+                                        "max_input_time=v_max_input_time\n"
+                                        "memory_limit=v_memory_limit\n"
+                                        "max_execution_time=v_max_execution_time\n"
+                                        "[mail function]\n"
+                                        "sendmail_from=v_sendmail_from\n"
+                                        "SMTP=v_SMTP\n"
+                                        "[Session]\n"
+                                        "session.save_path=\"v_session.save_path\"\n");
+}
+
 // The value as PHP's own reader ends it, and the tail (blanks and comment) a write keeps.
 TEST(PhpIniRules, AValueEndsWherePhpEndsIt) {
     struct Case {

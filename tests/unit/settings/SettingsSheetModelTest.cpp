@@ -4,6 +4,7 @@
 
 #include "core/config/ProfileStore.h"
 #include "core/settings/ConfDirective.h"
+#include "core/settings/PhpIniValue.h"
 
 #include "SettingsFixture.h"
 
@@ -169,6 +170,36 @@ TEST(SettingsSheetModel, MyCnfText) {
         model.Save();
         EXPECT_EQ(TempDir::Read(f.MyCnf()), c.box) << c.name;
     }
+}
+
+// A NUL byte or a line break typed or pasted into a value would end the directive early
+// or add one of the typist's choosing: the servers' files get blanks instead, and the my.cnf
+// box, whose lines are its own, gets lines of its own but no NUL byte.
+TEST(SettingsSheetModel, NulBytesAndLineBreaksInValuesAreFlattened) {
+    using namespace std::string_literals;
+    test::SettingsFiles f;
+    test::RecordingAutostart autostart;
+    SettingsSheetModel sheet(f.Install(), autostart, "Halvex 5");
+    sheet.Load();
+    sheet.Apache().Current()[ApacheSettingsModel::kServerAdmin] = "a\0b\nListen 22\r\n"s;
+    sheet.Php().Value("SMTP") = "mail\0x\r\nauto_prepend_file=/etc/passwd"s;
+    sheet.Php().Value("include_path") = "\".:/a\0b\nallow_url_include=On\""s;
+    sheet.MySql().Current().myCnf = "[mysqld]\nport=3306\0skip-grant-tables\rbind-address=1\n"s;
+    const SettingsReport report = sheet.Save();
+    EXPECT_TRUE(report.problems.empty()) << report.problems[0];
+
+    const std::string httpd = TempDir::Read(f.Httpd());
+    EXPECT_EQ(GetConfDirective(f.Httpd(), "ServerAdmin"), "a b Listen 22 ");
+    EXPECT_EQ(GetConfDirective(f.Httpd(), "Listen"), "");
+    const std::string php = TempDir::Read(f.PhpIni());
+    EXPECT_EQ(PhpIniValue::Read(php, "mail function", "SMTP", ""),
+              "mail x  auto_prepend_file=/etc/passwd");
+    EXPECT_EQ(php.find("\nauto_prepend_file"), std::string::npos);
+    EXPECT_EQ(php.find("\nallow_url_include"), std::string::npos);
+    EXPECT_NE(php.find("include_path=\".:/a b allow_url_include=On\"\n"), std::string::npos);
+    EXPECT_EQ(TempDir::Read(f.MyCnf()), "[mysqld]\nport=3306 skip-grant-tables\nbind-address=1\n");
+    for (const std::string& p : {f.Httpd(), f.PhpIni(), f.MyCnf()})
+        EXPECT_EQ(TempDir::Read(p).find('\0'), std::string::npos) << p;
 }
 
 TEST(SettingsSheetModel, FilesThatCannotBeReadAreReportedAndNeverWritten) {
