@@ -54,6 +54,7 @@ MonitorStatus MonitorRequestHandler::Status() const {
 MonitorRequestHandler::Reply MonitorRequestHandler::Answer(std::string_view request) {
     while (!request.empty() && (request.back() == '\r' || request.back() == ' '))
         request.remove_suffix(1);
+    m_controller.PollServersOnce();
     if (request == "watch") {
         Reply reply{"ok", {}};
         reply.follow = {StateLine(MonitorServer::Apache, m_apache.GetState()),

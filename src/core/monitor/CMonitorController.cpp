@@ -163,6 +163,7 @@ struct CMonitorController::Impl : HalvexnetView, DnipView, VersionCheckView {
     // The end leaves console servers running for the monitor that follows (a language
     // change starts the monitor again, which takes them over).
     bool keepServersRunning = false;
+    bool firstPollDone = false; // the first look for servers left running has been taken
     StateObserver observer;
     std::vector<StateObserver> moreObservers;
 
@@ -331,12 +332,12 @@ struct CMonitorController::Impl : HalvexnetView, DnipView, VersionCheckView {
         if (!TryAddTray())
             parts.timers.SetTimer(kTimerTrayRetry, kTrayRetryIntervalMs, [this] { OnTrayRetry(); });
 
-        // The first state shown (and told to a command line) is the truth: a server of
-        // this install that an earlier monitor left running is taken over now, not at the
+        // A server of this install that an earlier monitor left running is taken over on
+        // the first turn of the event loop, once the window is up (the search reads every
+        // process), and before any request is answered (PollServersOnce), not at the
         // poller's first pass, when a stop asked for in between would find it "Stopped".
-        parts.apache.PollStatus();
-        parts.mysql.PollStatus();
         RefreshStatus();
+        parts.timers.SetTimer(kTimerFirstPoll, 0, [this] { PollServersOnce(); });
         view.CreateNotifiers(NotifierLook{});
         parts.timers.SetTimer(kTimerVersionCheck, kVersionCheckDelayMs, [this] { OnTimer20000(); });
         parts.timers.SetTimer(kTimerStartup, kStartupDelayMs, [this] { OnTimer10(); });
@@ -447,6 +448,16 @@ struct CMonitorController::Impl : HalvexnetView, DnipView, VersionCheckView {
             server.ClearStopFailure();
             ReportServerFailure(which, reason);
         }
+    }
+
+    void PollServersOnce() {
+        if (firstPollDone || shutDown)
+            return;
+        firstPollDone = true;
+        parts.timers.KillTimer(kTimerFirstPoll);
+        parts.apache.PollStatus();
+        parts.mysql.PollStatus();
+        RefreshStatus();
     }
 
     // --- timers ---------------------------------------------------------------------------
@@ -1174,8 +1185,9 @@ struct CMonitorController::Impl : HalvexnetView, DnipView, VersionCheckView {
         if (shutDown)
             return;
         shutDown = true;
-        for (int id : {kTimerStartup, kTimerRefresh, kTimerDdns, kTimerVersionCheck,
-                       kTimerTrayRetry, kTimerApacheServiceWait, kTimerMysqlServiceWait})
+        for (int id :
+             {kTimerFirstPoll, kTimerStartup, kTimerRefresh, kTimerDdns, kTimerVersionCheck,
+              kTimerTrayRetry, kTimerApacheServiceWait, kTimerMysqlServiceWait})
             parts.timers.KillTimer(id);
         parts.requests.CancelAll();
         // The poller may not have seen a server that was just launched: look again, so a
@@ -1289,6 +1301,10 @@ ServerState CMonitorController::ApacheState() const {
 
 ServerState CMonitorController::MysqlState() const {
     return m->parts.mysql.GetState();
+}
+
+void CMonitorController::PollServersOnce() {
+    m->PollServersOnce();
 }
 
 void CMonitorController::CancelAutoStart(MonitorServer server) {

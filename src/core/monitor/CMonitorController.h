@@ -80,6 +80,10 @@ public:
     // enabled (IsCommandEnabled) do nothing either. A start, stop or restart of a server
     // cancels that server's pending auto-start, so a stop is never undone by it.
     void OnCommand(int command, CommandOrigin origin = CommandOrigin::User);
+    // Takes the first look for servers of this install left running (the start-up does it
+    // on the first turn of the event loop); the channel calls it before answering anything,
+    // so no request meets a taken-over server shown "Stopped". Runs once.
+    void PollServersOnce();
     // Cancels the server's pending auto-start without commanding it: the command line says
     // so first for every server it names, also when the server is already as it asks.
     void CancelAutoStart(MonitorServer server);

@@ -64,6 +64,7 @@ inline constexpr int kTimerStartup = 10;         // once, 3 s after start
 inline constexpr int kTimerRefresh = 20;         // every second
 inline constexpr int kTimerDdns = 30;            // every DDNS_AUTO_TIME minutes
 inline constexpr int kTimerVersionCheck = 20000; // once, 20 s after start
+inline constexpr int kTimerFirstPoll = 11;       // once, on the first turn of the event loop
 inline constexpr int kTimerTrayRetry = 40;       // tries the tray icon again while none exists
 
 inline constexpr unsigned kStartupDelayMs = 3000;

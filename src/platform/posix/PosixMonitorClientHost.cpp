@@ -132,6 +132,36 @@ std::optional<std::string> PosixMonitorClientHost::Request(std::string_view line
     }
 }
 
+MonitorClientHost::LineWait PosixMonitorClientHost::ReadLine(unsigned timeoutMs,
+                                                             std::string& line) {
+    if (m_fd < 0)
+        return LineWait::Closed;
+    const std::uint64_t deadline = NowMs() + timeoutMs;
+    for (;;) {
+        if (const std::size_t nl = m_received.find('\n'); nl != std::string::npos) {
+            line = Trimmed(std::string_view(m_received).substr(0, nl));
+            m_received.erase(0, nl + 1);
+            return LineWait::Line;
+        }
+        char chunk[4096];
+        const ssize_t n = ::recv(m_fd, chunk, sizeof chunk, 0);
+        if (n > 0) {
+            m_received.append(chunk, static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // A watcher waits as long as it is asked to; the monitor's end closes the socket.
+            if (WaitFor(POLLIN, deadline))
+                continue;
+            return LineWait::Timeout;
+        }
+        Close();
+        return LineWait::Closed;
+    }
+}
+
 bool PosixMonitorClientHost::LaunchHeadless(std::string& logPath, std::string& error) {
     if (!m_launcher) {
         error = "no way to start it here";

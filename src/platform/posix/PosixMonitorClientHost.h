@@ -22,6 +22,8 @@ public:
 
     bool Connect(unsigned timeoutMs) override;
     std::optional<std::string> Request(std::string_view line, unsigned timeoutMs) override;
+    // The next line the monitor pushes (--watch).
+    LineWait ReadLine(unsigned timeoutMs, std::string& line) override;
     bool LaunchHeadless(std::string& logPath, std::string& error) override;
     std::uint64_t NowMs() override;
     void Sleep(unsigned ms) override;
