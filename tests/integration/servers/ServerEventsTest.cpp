@@ -185,7 +185,7 @@ TEST_P(ServerEvents, EachChangeIsShownAsItHappensWithoutThePoll) {
 }
 
 // Started from outside (here: by another server object, as an earlier monitor would):
-// the monitor takes it over at its start, shows it Running as it answers, and its end is
+// the monitor takes it over at its first look, shows it Running as it answers, and its end is
 // told by an event like that of a server it launched itself.
 class TakenOver : public ServerEvents {};
 
@@ -212,6 +212,10 @@ TEST_P(TakenOver, AServerStartedFromOutsideIsTakenOverAndItsEndShownAtOnce) {
     StartMonitor();
     CServerControl& server = isApache ? static_cast<CServerControl&>(*apache) : *mysql;
     std::vector<ServerState>& shown = isApache ? shownApache : shownMysql;
+    // The first look for servers left running comes on the event loop's first turn (its
+    // timer never fires here) or with the first request: take it now.
+    shown.clear();
+    controller->PollServersOnce();
     EXPECT_EQ(shown, std::vector<ServerState>{Running});
     ASSERT_TRUE(server.WatchesProcessEvents());
     const int pid = server.GetProcessInfo().processId;
