@@ -32,27 +32,25 @@ using T = ServerTarget;
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, CommandLineTable,
-    ::testing::Values(Case{{}, M::Window, T::All, ""},
-                      Case{{"--headless"}, M::Headless, T::All, ""},
-                      Case{{"--status"}, M::Status, T::All, ""},
-                      Case{{"--watch"}, M::Watch, T::All, ""},
-                      Case{{"--start", "apache"}, M::Start, T::Apache, ""},
-                      Case{{"--start=mysql"}, M::Start, T::Mysql, ""},
-                      Case{{"--start", "mariadb"}, M::Start, T::Mysql, ""},
-                      Case{{"--stop", "all"}, M::Stop, T::All, ""},
-                      Case{{"--restart=apache"}, M::Restart, T::Apache, ""},
-                      Case{{"--help"}, M::Help, T::All, ""}, Case{{"-h"}, M::Help, T::All, ""},
-                      Case{{"--version"}, M::Version, T::All, ""},
-                      // The new password comes from standard input, never from here.
-                      Case{{"--mysql-password"}, M::MysqlPassword, T::All, ""},
-                      // Toolkit options pass through to the window mode.
-                      Case{{"-platform", "offscreen"}, M::Window, T::All, ""},
-                      Case{{"-session", "1234abcd", "--headless"}, M::Headless, T::All, ""},
-                      // A monitor that starts no server by itself, with or without windows.
-                      Case{{"--headless", "--no-autostart"}, M::Headless, T::All, ""},
-                      Case{{"--no-autostart"}, M::Window, T::All, ""},
-                      Case{{"--update"}, M::Update, T::All, ""},
-                      Case{{"--update", "--yes"}, M::Update, T::All, ""}));
+    ::testing::Values(
+        Case{{}, M::Window, T::All, ""}, Case{{"--headless"}, M::Headless, T::All, ""},
+        Case{{"--status"}, M::Status, T::All, ""}, Case{{"--watch"}, M::Watch, T::All, ""},
+        Case{{"--start", "apache"}, M::Start, T::Apache, ""},
+        Case{{"--start=mysql"}, M::Start, T::Mysql, ""},
+        Case{{"--start", "mariadb"}, M::Start, T::Mysql, ""},
+        Case{{"--stop", "all"}, M::Stop, T::All, ""},
+        Case{{"--restart=apache"}, M::Restart, T::Apache, ""},
+        Case{{"--help"}, M::Help, T::All, ""}, Case{{"-h"}, M::Help, T::All, ""},
+        Case{{"--version"}, M::Version, T::All, ""},
+        // The new password comes from standard input, never from here.
+        Case{{"--mysql-password"}, M::MysqlPassword, T::All, ""},
+        // Toolkit options pass through to the window mode.
+        Case{{"-platform", "offscreen"}, M::Window, T::All, ""},
+        Case{{"-session", "1234abcd", "--headless"}, M::Headless, T::All, ""},
+        // A monitor that starts no server by itself, with or without windows.
+        Case{{"--headless", "--no-autostart"}, M::Headless, T::All, ""},
+        Case{{"--no-autostart"}, M::Window, T::All, ""}, Case{{"--update"}, M::Update, T::All, ""},
+        Case{{"--update", "--yes"}, M::Update, T::All, ""}));
 
 INSTANTIATE_TEST_SUITE_P(
     Mistakes, CommandLineTable,
@@ -138,8 +136,8 @@ TEST(CommandLine, EveryToolkitOptionTakesItsValueOrNone) {
 TEST(CommandLine, HelpNamesEveryOptionAndTheExitCodes) {
     const std::string help = MonitorUsageText("Halvex5");
     for (const char* word :
-         {"Usage: Halvex5", "--headless", "--status", "--watch", "--start apache|mysql|all", "--stop",
-          "--restart", "--help", "--version", "--mysql-password", "Exit status"})
+         {"Usage: Halvex5", "--headless", "--status", "--watch", "--start apache|mysql|all",
+          "--stop", "--restart", "--help", "--version", "--mysql-password", "Exit status"})
         EXPECT_NE(help.find(word), std::string::npos) << word;
     EXPECT_NE(MonitorVersionText().find("200601230"), std::string::npos);
 }
