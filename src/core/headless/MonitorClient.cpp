@@ -23,6 +23,7 @@ struct MonitorClient::Job {
     bool failed = false;
     std::string why{};           // set when failed
     unsigned failuresBefore = 0; // the server's failures the monitor had recorded before
+    int pidBefore = 0;           // the server's process before our command (0: unknown)
 
     int StartStopCommand() const {
         return apache ? kCommandApacheStartStop : kCommandMysqlStartStop;
@@ -108,13 +109,18 @@ bool MonitorClient::Step(Job& job, const ServerStatus& s) {
         if (job.sent && s.state != Running)
             job.seenDown = true;
         if (s.state == Running) {
-            // The restart command sets Stopping at once; still Running right after it
-            // means the server refused to stop.
-            if (job.seenDown) {
+            // A server that answers from a new process has restarted, even when the whole
+            // restart fell between two questions (server events make it that quick). One
+            // that refused to stop says so with a new failure; until then, wait (bounded).
+            const bool renewed =
+                job.sent && s.pid != 0 && job.pidBefore != 0 && s.pid != job.pidBefore;
+            if (job.seenDown || renewed) {
                 job.done = true;
             } else if (job.sent) {
-                job.failed = true;
-                job.why = "did not stop for the restart";
+                if (s.failures > job.failuresBefore) {
+                    job.failed = true;
+                    job.why = "did not stop for the restart";
+                }
             } else {
                 send(job.RestartCommand());
             }
@@ -215,6 +221,7 @@ int MonitorClient::Run(const MonitorCommandLine& commandLine) {
         jobs.push_back(Job{"mysql", false, commandLine.mode});
     for (Job& job : jobs) {
         job.failuresBefore = (job.apache ? status->apache : status->mysql).failures;
+        job.pidBefore = (job.apache ? status->apache : status->mysql).pid;
         // Also when the server is already as asked: a stop must not be undone by the
         // auto-start of a monitor that has just started. (An earlier monitor does not
         // know the request; it has nothing to hold then.)

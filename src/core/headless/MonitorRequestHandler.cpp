@@ -31,6 +31,7 @@ ServerStatus MonitorRequestHandler::StatusOf(MonitorServer server, int state) co
     const ServerFailureRecord failure = m_controller.LastFailure(server);
     status.failures = failure.count;
     status.failure = failure.text;
+    status.pid = s.GetProcessInfo().processId;
     return status;
 }
 

@@ -34,6 +34,7 @@ void AppendServer(std::string& line, std::string_view name, const ServerStatus& 
     line += "\t" + n + "_address=" + Clean(s.address);
     line += "\t" + n + "_failures=" + std::to_string(s.failures);
     line += "\t" + n + "_failure=" + Clean(s.failure);
+    line += "\t" + n + "_pid=" + std::to_string(s.pid);
 }
 
 bool ReadServerField(std::string_view key, std::string_view value, std::string_view name,
@@ -54,6 +55,8 @@ bool ReadServerField(std::string_view key, std::string_view value, std::string_v
         s.failures = static_cast<unsigned>(std::max(0, ToInt(value).value_or(0)));
     } else if (rest == "_failure") {
         s.failure = std::string(value);
+    } else if (rest == "_pid") {
+        s.pid = std::max(0, ToInt(value).value_or(0));
     } else {
         return false;
     }

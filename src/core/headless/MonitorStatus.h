@@ -19,6 +19,9 @@ struct ServerStatus {
     // its command to know whether the reason is about it.
     unsigned failures = 0;
     std::string failure{};
+    // The process the monitor watches for it (0: none, or an earlier monitor that does not
+    // say): a restart that came and went between two questions shows as a new one.
+    int pid = 0;
 };
 
 // The answer to a status request over the single-instance channel: one line of

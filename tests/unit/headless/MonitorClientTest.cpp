@@ -19,6 +19,8 @@ struct SimServer {
     std::string address;
     unsigned failures = 0;
     std::string failure{};
+    int pid = 0;               // the process shown for it; 0: none
+    bool quickRestart = false; // a restart done before the next question (server events)
 
     void StartStop() {
         if (state == Running) {
@@ -29,7 +31,12 @@ struct SimServer {
         }
     }
     void Restart() {
-        if (state == Running && !stopFails) {
+        if (state == Running && stopFails) {
+            ++failures;
+            failure = "could not be stopped: access denied";
+        } else if (state == Running && quickRestart) {
+            ++pid; // down and up again already: only the new process tells
+        } else if (state == Running) {
             state = Stopping;
             restartPending = true;
         }
@@ -48,7 +55,8 @@ struct SimServer {
         }
     }
     ServerStatus Status() const {
-        return {state, false, restartPending, address, failures, failure};
+        return {
+            state, false, restartPending, address, failures, failure, state == Running ? pid : 0};
     }
 };
 
@@ -328,6 +336,19 @@ INSTANTIATE_TEST_SUITE_P(
              kNone,
              0,
              {"2"},
+             Running,
+             Stopped},
+        Case{"RestartBetweenTwoQuestionsIsSeenByItsNewProcess",
+             M::Restart,
+             T::Apache,
+             Running,
+             Stopped,
+             [](SimMonitor& s) {
+                 s.apache.pid = 4711;
+                 s.apache.quickRestart = true;
+             },
+             0,
+             {"3"},
              Running,
              Stopped},
         Case{"RestartRefusedToStop",
