@@ -111,25 +111,12 @@ std::optional<std::string> PosixMonitorClientHost::Request(std::string_view line
         Close();
         return std::nullopt;
     }
-    for (;;) {
-        if (const std::size_t nl = m_received.find('\n'); nl != std::string::npos) {
-            std::string reply = Trimmed(std::string_view(m_received).substr(0, nl));
-            m_received.erase(0, nl + 1);
-            return reply;
-        }
-        char chunk[4096];
-        const ssize_t n = ::recv(m_fd, chunk, sizeof chunk, 0);
-        if (n > 0) {
-            m_received.append(chunk, static_cast<std::size_t>(n));
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && WaitFor(POLLIN, deadline))
-            continue;
-        Close(); // the monitor has gone, or missed its time
-        return std::nullopt;
-    }
+    const std::uint64_t now = NowMs();
+    std::string reply;
+    if (now < deadline && ReadLine(static_cast<unsigned>(deadline - now), reply) == LineWait::Line)
+        return reply;
+    Close(); // the monitor has gone, or missed its time
+    return std::nullopt;
 }
 
 MonitorClientHost::LineWait PosixMonitorClientHost::ReadLine(unsigned timeoutMs,
