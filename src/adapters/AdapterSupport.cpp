@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -183,34 +184,88 @@ bool EnsurePrivateFolder(const std::string& path, uid_t uid, gid_t gid, bool tak
     return ok;
 }
 
-long GiveTree(const std::string& path, uid_t uid, gid_t gid, std::string& error) {
-    long changed = 0;
-    auto give = [&](const std::string& p) {
-        struct stat st {};
-        if (::lstat(p.c_str(), &st) != 0)
-            return errno == ENOENT; // gone meanwhile
-        if (st.st_uid == uid && st.st_gid == gid)
-            return true;
-        if (::lchown(p.c_str(), uid, gid) != 0) {
-            error = "cannot give " + p + " to uid " + std::to_string(uid) + ": " + Reason(errno);
+namespace {
+
+// Gives the folder open as `dirFd` (named `path` for messages) and all below it to
+// uid:gid. Every step goes from an open folder to a name in it, never along a path, and
+// never through a link: a folder swapped for a link to /etc while we walk (its owner can
+// write here) leads nowhere, and a link is given away itself, not what it points at.
+bool GiveOpenTree(int dirFd, const std::string& path, uid_t uid, gid_t gid, long& changed,
+                  std::string& error) {
+    struct stat st {};
+    if (::fstat(dirFd, &st) != 0) {
+        error = "cannot read " + path + ": " + Reason(errno);
+        return false;
+    }
+    if (st.st_uid != uid || st.st_gid != gid) {
+        if (::fchown(dirFd, uid, gid) != 0) {
+            error = "cannot give " + path + " to uid " + std::to_string(uid) + ": " + Reason(errno);
             return false;
         }
         ++changed;
-        return true;
-    };
-    if (!give(path))
-        return -1;
-    std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(path, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-        if (!give(it->path().string()))
-            return -1;
     }
-    if (ec) {
-        error = "cannot read " + path + ": " + ec.message();
+    const int listFd = ::dup(dirFd);
+    DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+    if (!dir) {
+        if (listFd >= 0)
+            ::close(listFd);
+        error = "cannot read " + path + ": " + Reason(errno);
+        return false;
+    }
+    bool ok = true;
+    while (ok) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (!entry)
+            break;
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        const std::string child = path + "/" + name;
+        struct stat cst {};
+        if (::fstatat(dirFd, name.c_str(), &cst, AT_SYMLINK_NOFOLLOW) != 0)
+            continue; // gone meanwhile
+        if (S_ISDIR(cst.st_mode)) {
+            const int childFd =
+                ::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (childFd < 0) {
+                if (errno == ENOENT)
+                    continue;
+                error = "cannot open " + child + ": " + Reason(errno);
+                ok = false;
+                break;
+            }
+            ok = GiveOpenTree(childFd, child, uid, gid, changed, error);
+            ::close(childFd);
+            continue;
+        }
+        if (cst.st_uid == uid && cst.st_gid == gid)
+            continue;
+        if (::fchownat(dirFd, name.c_str(), uid, gid, AT_SYMLINK_NOFOLLOW) != 0 &&
+            errno != ENOENT) {
+            error =
+                "cannot give " + child + " to uid " + std::to_string(uid) + ": " + Reason(errno);
+            ok = false;
+            break;
+        }
+        ++changed;
+    }
+    ::closedir(dir);
+    return ok;
+}
+
+} // namespace
+
+long GiveTree(const std::string& path, uid_t uid, gid_t gid, std::string& error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot open " + path + ": " + Reason(errno);
         return -1;
     }
-    return changed;
+    long changed = 0;
+    const bool ok = GiveOpenTree(fd, path, uid, gid, changed, error);
+    ::close(fd);
+    return ok ? changed : -1;
 }
 
 std::string FolderClosedTo(const std::string& path, const Account& account) {

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -13,7 +14,15 @@ bool LaunchHeadlessMonitor(PosixProcesses& processes, const std::string& program
                            std::string& error) {
     logPath.clear();
     for (const std::string& candidate : logCandidates) {
-        const int fd = ::open(candidate.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+        const int fd =
+            ::open(candidate.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        // Only a log of this user's own, and closed to others (an older one may be open).
+        struct stat st {};
+        if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+                        ((st.st_mode & 077) != 0 && ::fchmod(fd, 0600) != 0))) {
+            ::close(fd);
+            continue;
+        }
         if (fd >= 0) {
             // On a full disk the log stays empty, and so would the monitor's reasons (its
             // first run cannot write the configuration either): say so now.
