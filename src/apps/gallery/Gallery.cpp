@@ -5,7 +5,6 @@
 #include "core/monitor/MonitorTexts.h"
 
 #include "core/common/ManualTimerHost.h"
-#include "core/monitor/MonitorTexts.h"
 #include "ui/toolkit/CFlatComboBox.h"
 #include "ui/toolkit/CFlatMenu.h"
 #include "ui/toolkit/CHoverButton.h"

@@ -49,19 +49,6 @@ std::string ReadProfileStringFromText(std::string_view text, std::string_view se
     return ProfileText(text).Read(section, key, def);
 }
 
-std::optional<ProfileKeySpan> FindProfileKey(std::string_view text, std::string_view section,
-                                             std::string_view key) {
-    const auto raw = ProfileText(text).RawValue(section, key);
-    if (!raw)
-        return std::nullopt;
-    ProfileKeySpan span;
-    span.valueStart = static_cast<std::size_t>(raw->data() - text.data());
-    span.lineEnd = span.valueStart + raw->size();
-    const std::size_t nl = text.rfind('\n', span.valueStart - 1);
-    span.lineStart = nl == std::string_view::npos ? 0 : nl + 1;
-    return span;
-}
-
 bool WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
                         const std::string& path) {
     std::string error;

@@ -49,17 +49,6 @@ bool ApplyProfileWrite(std::string& text, std::string_view section, std::string_
 std::string ReadProfileStringFromText(std::string_view text, std::string_view section,
                                       std::string_view key, std::string_view def);
 
-// Where a key's line lies in a file's text (the same match as reading): byte offsets of the
-// line's start, of the first byte after its "=" and of the end of its text (line end
-// excluded). Nothing when the file has no such key.
-struct ProfileKeySpan {
-    std::size_t lineStart = 0;
-    std::size_t valueStart = 0;
-    std::size_t lineEnd = 0;
-};
-std::optional<ProfileKeySpan> FindProfileKey(std::string_view text, std::string_view section,
-                                             std::string_view key);
-
 // A flag is on only when its value begins with an upper-case "Y".
 bool IsProfileFlagOn(std::string_view value);
 

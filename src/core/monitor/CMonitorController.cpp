@@ -159,7 +159,8 @@ struct CMonitorController::Impl : HalvexnetView, DnipView, VersionCheckView {
     ServerDesk mysqlDesk;
     // The port Apache was started on (or found running on); empty while it is stopped.
     // Until Apache restarts, a port changed in httpd.conf is not where it answers.
-    std::string apacheListenPort;
+    // std::nullopt: not noted yet (a file without a Port line notes an empty one).
+    std::optional<std::string> apacheListenPort;
     // The end leaves console servers running for the monitor that follows (a language
     // change starts the monitor again, which takes them over).
     bool keepServersRunning = false;
@@ -388,7 +389,7 @@ struct CMonitorController::Impl : HalvexnetView, DnipView, VersionCheckView {
             apacheListenPort = TrimBlanks(CMonitorController::ReadApachePort(m_szInstallDir));
         const unsigned result = Server(which).Start();
         if (which == MonitorServer::Apache && parts.apache.GetState() == Stopped)
-            apacheListenPort.clear();
+            apacheListenPort.reset();
         return result;
     }
 
@@ -396,8 +397,8 @@ struct CMonitorController::Impl : HalvexnetView, DnipView, VersionCheckView {
         const ServerState state = Server(which).GetState();
         if (which == MonitorServer::Apache) {
             if (state == Stopped)
-                apacheListenPort.clear();
-            else if (apacheListenPort.empty()) // taken over: its file's port is our best guess
+                apacheListenPort.reset();
+            else if (!apacheListenPort) // taken over: its file's port is our best guess
                 apacheListenPort = TrimBlanks(CMonitorController::ReadApachePort(m_szInstallDir));
         }
         if (static_cast<int>(state) != shown) {
@@ -842,8 +843,8 @@ struct CMonitorController::Impl : HalvexnetView, DnipView, VersionCheckView {
 
     // Where Apache answers: the port it runs on, else the one it will start on.
     std::string PagePort() const {
-        if (!apacheListenPort.empty() && parts.apache.GetState() != Stopped)
-            return apacheListenPort;
+        if (apacheListenPort && parts.apache.GetState() != Stopped)
+            return *apacheListenPort;
         return TrimBlanks(CMonitorController::ReadApachePort(m_szInstallDir));
     }
 

@@ -304,10 +304,4 @@ void SingleInstanceChannel::Push(std::string_view line) {
     }
 }
 
-int SingleInstanceChannel::WatcherCount() const {
-    return int(
-        std::count_if(m_watchers.begin(), m_watchers.end(),
-                      [](const QPointer<QLocalSocket>& socket) { return !socket.isNull(); }));
-}
-
 } // namespace hvx

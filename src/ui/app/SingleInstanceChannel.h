@@ -58,7 +58,6 @@ public:
 
     // Writes `line` to every connection that asked to watch (a "watch" request).
     void Push(std::string_view line);
-    int WatcherCount() const;
 
     bool IsListening() const;
     QString LockPath() const;
