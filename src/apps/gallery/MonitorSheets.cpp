@@ -122,19 +122,17 @@ void ShowStates(CMonitorDlg& dlg, ServerState apache, ServerState mysql) {
             return kStringStopped;
         }
     };
-    for (auto [state, label, startStop, restart] :
-         {std::tuple{apache, kControlApacheState, kCommandApacheStartStop, kCommandApacheRestart},
-          std::tuple{mysql, kControlMysqlState, kCommandMysqlStartStop, kCommandMysqlRestart}}) {
-        dlg.SetControlText(label, LoadLangString(text(state)));
-        dlg.EnableButton(startStop, state == Running || state == Stopped);
-        dlg.SetButtonCaption(startStop,
-                             LoadLangString(state == Running ? kStringStop : kStringStart));
-        dlg.SetButtonCaption(restart, LoadLangString(kStringRestart));
-        dlg.EnableButton(restart, state == Running);
+    for (auto [server, state] :
+         {std::pair{MonitorServer::Apache, apache}, std::pair{MonitorServer::Mysql, mysql}}) {
+        dlg.ShowServerState(server, state, LoadLangString(text(state)));
+        dlg.EnableStartStop(server, state == Running || state == Stopped);
+        dlg.SetServerButtons(server, LoadLangString(state == Running ? kStringStop : kStringStart),
+                             LoadLangString(kStringRestart));
+        dlg.EnableRestart(server, state == Running);
     }
-    dlg.SetControlText(kControlVersionLabel, "Ver:200601230");
-    dlg.SetControlText(kControlHalvexnetStatus, LoadLangString(kStringHalvexnetService));
-    dlg.SetControlText(kControlDnipStatus, LoadLangString(kStringDnipService));
+    dlg.ShowVersion("Ver:200601230");
+    dlg.ShowAccountStatus(MonitorAccount::Halvexnet, LoadLangString(kStringHalvexnetService));
+    dlg.ShowAccountStatus(MonitorAccount::Dnip, LoadLangString(kStringDnipService));
 }
 
 QImage StatusWindowSheet(LanguageDir& langs, const char* lang) {
@@ -153,7 +151,7 @@ QImage StatusWindowSheet(LanguageDir& langs, const char* lang) {
         QApplication::processEvents();
         ShowStates(dlg, s.apache, s.mysql);
         if (s.apache == Running)
-            dlg.SetCheckBox(kCommandMysqlServiceMode, true);
+            dlg.ShowServiceMode(MonitorServer::Mysql, true);
         QApplication::processEvents();
         tiles.push_back({Framed(dlg), QString::fromUtf8(s.caption)});
     }

@@ -36,9 +36,12 @@ public:
 };
 class InertShell : public Shell {
 public:
-    unsigned OpenInBrowser(const std::string&) override { return 42; }
-    void OpenDocument(const std::string&) override {}
-    unsigned RunInTerminal(const std::string&) override { return 42; }
+    unsigned OpenInBrowser(const std::string&) override { return 0; }
+    unsigned OpenDocument(const std::string&) override { return 0; }
+    unsigned RunInTerminal(const std::string&, const std::vector<std::string>&) override {
+        return 0;
+    }
+    unsigned ShowServices(const std::vector<std::string>&, std::string&) override { return 0; }
 };
 class InertAutostart : public Autostart {
 public:

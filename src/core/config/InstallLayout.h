@@ -19,8 +19,6 @@ inline constexpr const char* kApacheConfDir = "%sServer/Apache/conf/";
 inline constexpr const char* kOnConfHttpd = "%shttpd.conf";               // on kApacheConfDir
 inline constexpr const char* kOnConfModPhp = "%smod/mod_php.conf";        // on kApacheConfDir
 inline constexpr const char* kOnConfModCgiPhp = "%smod/mod_cgi_php.conf"; // on kApacheConfDir
-inline constexpr const char* kOnConfHosts = "%svirtual/hosts.conf";       // on kApacheConfDir
-inline constexpr const char* kApacheConfBat = "%sServer/Apache/apache_conf.bat";
 inline constexpr const char* kApacheTestTxt = "%sphptemp/apachetest.txt";
 inline constexpr const char* kMysqlBinDir = "%sServer/MySQL/bin/";
 inline constexpr const char* kMyCnf = "%sServer/MySQL/my.cnf";
@@ -28,7 +26,6 @@ inline constexpr const char* kMysqlConsole = "%sServer/MySQL/bin/mysql.exe -uroo
 inline constexpr const char* kPhpSapiDir = "%sServer/PHP4/sapi/";
 inline constexpr const char* kPhpExtensionsDir = "%sServer/PHP4/extensions";
 inline constexpr const char* kPhpIni = "%sServer/PHP4/PHP.INI";
-inline constexpr const char* kSampleDir = "%sServer/Halvex/sample/";
 inline constexpr const char* kSampleHttpd = "%sServer/Halvex/sample/httpd_sample.conf";
 inline constexpr const char* kSampleModCgiPhp = "%sServer/Halvex/sample/mod_cgi_php_sample.conf";
 inline constexpr const char* kSampleModPhp = "%sServer/Halvex/sample/mod_php_sample.conf";
@@ -41,7 +38,6 @@ inline constexpr const char* kChangeLog = "%sCHANGE.txt";
 inline constexpr const char* kChangeLogCn = "%sCHANGE_CN.txt";
 inline constexpr const char* kUpdaterCommand = "\"%sHVX_Update.exe\"";
 inline constexpr const char* kMonitorCommand = "\"%sHalvex5.exe\"";
-inline constexpr const char* kLanguageModule = "%s%s.lng"; // install dir, language name
 } // namespace fmt
 
 // Fills a printf-style path format whose conversions are all "%s" (and "%%"), as into a

@@ -47,32 +47,31 @@ void HeadlessMonitorView::NoteFailure(const std::string& text) {
 
 void HeadlessMonitorView::SetWindowTitle(const std::string&) {}
 
-void HeadlessMonitorView::SetControlText(int controlId, const std::string& text) {
-    // The DDNS status lines are what the user reads about the two accounts; the server
-    // state texts are printed from the state observer, the version label once by the host.
-    const char* name = controlId == kControlHalvexnetStatus ? "halvexnet: "
-                       : controlId == kControlDnipStatus    ? "dnip: "
-                                                            : nullptr;
-    if (!name)
-        return;
-    auto& last = m_lastText[controlId];
+// The server states are printed from the state observer, the version once by the host.
+void HeadlessMonitorView::ShowServerState(MonitorServer, ServerState, const std::string&) {}
+void HeadlessMonitorView::SetServerButtons(MonitorServer, const std::string&, const std::string&) {}
+void HeadlessMonitorView::EnableStartStop(MonitorServer, bool) {}
+void HeadlessMonitorView::EnableRestart(MonitorServer, bool) {}
+void HeadlessMonitorView::ShowServiceMode(MonitorServer, bool) {}
+void HeadlessMonitorView::EnableServiceMode(MonitorServer, bool) {}
+void HeadlessMonitorView::ShowVersion(const std::string&) {}
+
+// The DDNS status lines are what the user reads about the two accounts.
+void HeadlessMonitorView::ShowAccountStatus(MonitorAccount account, const std::string& text) {
+    auto& last = m_lastText[account];
     if (last == text)
         return;
     // Before any update the line holds only the service's name: nothing to report.
-    const unsigned nameString =
-        controlId == kControlHalvexnetStatus ? kStringHalvexnetService : kStringDnipService;
-    if (last.empty() && text == LoadLangString(nameString)) {
+    const bool halvexnet = account == MonitorAccount::Halvexnet;
+    if (last.empty() &&
+        text == LoadLangString(halvexnet ? kStringHalvexnetService : kStringDnipService)) {
         last = text;
         return;
     }
     last = text;
-    Print(name, text);
+    Print(halvexnet ? "halvexnet: " : "dnip: ", text);
 }
 
-void HeadlessMonitorView::SetButtonCaption(int, const std::string&) {}
-void HeadlessMonitorView::EnableButton(int, bool) {}
-void HeadlessMonitorView::SetCheckBox(int, bool) {}
-void HeadlessMonitorView::EnableCheckBox(int, bool) {}
 void HeadlessMonitorView::ShowWindow() {}
 void HeadlessMonitorView::HideWindow() {}
 void HeadlessMonitorView::MinimizeWindow() {}

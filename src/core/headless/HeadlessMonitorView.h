@@ -23,11 +23,15 @@ public:
 
     void ShowMessage(std::string_view caption, std::string_view text, MessageIcon icon) override;
     void SetWindowTitle(const std::string& text) override;
-    void SetControlText(int controlId, const std::string& text) override;
-    void SetButtonCaption(int buttonId, const std::string& text) override;
-    void EnableButton(int buttonId, bool enabled) override;
-    void SetCheckBox(int checkBoxId, bool checked) override;
-    void EnableCheckBox(int checkBoxId, bool enabled) override;
+    void ShowServerState(MonitorServer server, ServerState state, const std::string& text) override;
+    void SetServerButtons(MonitorServer server, const std::string& startStop,
+                          const std::string& restart) override;
+    void EnableStartStop(MonitorServer server, bool enabled) override;
+    void EnableRestart(MonitorServer server, bool enabled) override;
+    void ShowServiceMode(MonitorServer server, bool on) override;
+    void EnableServiceMode(MonitorServer server, bool enabled) override;
+    void ShowAccountStatus(MonitorAccount account, const std::string& text) override;
+    void ShowVersion(const std::string& text) override;
     void ShowWindow() override;
     void HideWindow() override;
     void MinimizeWindow() override;
@@ -53,7 +57,7 @@ public:
 private:
     LineSink m_out;
     QuitHandler m_quit;
-    std::map<int, std::string> m_lastText; // the DDNS status lines as last printed
+    std::map<MonitorAccount, std::string> m_lastText; // the DDNS status lines as last printed
     unsigned m_messageCount = 0;
     std::string m_lastMessage;
 };

@@ -3,12 +3,12 @@
 #include "core/common/TimerHost.h"
 #include "core/monitor/MonitorCommands.h"
 #include "core/monitor/MonitorMenu.h"
+#include "core/monitor/MonitorServer.h"
 #include "core/monitor/MonitorView.h"
 #include "core/monitor/RequestRunner.h"
 #include "core/net/HttpTransport.h"
 #include "core/servers/CMySQLServer.h"
 #include "core/servers/CServerControl.h"
-#include "core/servers/ServerOwner.h"
 #include "core/servers/ServerState.h"
 #include "core/system/HostNetwork.h"
 #include "core/system/Processes.h"
@@ -20,20 +20,6 @@
 #include <string_view>
 
 namespace hvx {
-
-// The two servers of the status window.
-enum class MonitorServer { Apache, Mysql };
-
-// Who asked for a command. The window, the tray and a second start are the user at the
-// desktop: failures open a message box there. The command line waits for its own answer:
-// failures of the servers it commands go back to it and open no box on the desktop.
-enum class CommandOrigin { User, CommandLine };
-
-// The failures recorded for one server, for the command line to repeat.
-struct ServerFailureRecord {
-    unsigned count = 0; // failures so far
-    std::string text;   // the last one's reason, on one line
-};
 
 // What the monitor controller works with. The program builds these from the platform
 // layer and the Qt view; the headless monitor from the platform layer and a logging view;
@@ -55,18 +41,18 @@ struct MonitorParts {
     // False: no server is started by the start-up timer, whatever the settings say (a
     // monitor the command line starts for "--start mysql" starts MariaDB alone).
     bool autoStartServers = true;
-    // Arranges for the monitor to be started again once this one has ended (a language
-    // change); false when it cannot. Empty: not possible here, the monitor just ends.
-    std::function<bool()> relaunch{};
+    // The monitor can be started again once this one has ended (a language change keeps
+    // the servers running for it); false: the monitor just ends.
+    bool relaunch = false;
 };
 
 // The whole behaviour of the status window and its tray, without any window: start-up,
 // the timers, the buttons and check boxes, every command id, the notifier clicks and the
 // shutdown. The view only shows what it is told and forwards user actions here.
-class CMonitorController : private ServerOwner {
+class CMonitorController {
 public:
     explicit CMonitorController(MonitorParts parts);
-    ~CMonitorController() override;
+    ~CMonitorController();
     CMonitorController(const CMonitorController&) = delete;
     CMonitorController& operator=(const CMonitorController&) = delete;
 
@@ -107,9 +93,6 @@ public:
     // A module that lacks the menu gives the program's own menu.
     MonitorMenu BuildTrayMenu() const;
     MonitorMenu BuildContextMenu() const;
-    // The command chosen in the context menu: only 169, 140, 145 and 144 run, and only
-    // while the menu would offer them enabled.
-    void OnContextMenuCommand(int command);
 
     // The end of the monitor, the same for command 134, a signal, the end of the desktop
     // session and the updater start: timers stopped, console-mode servers stopped (but for
@@ -159,8 +142,6 @@ public:
     static unsigned DdnsIntervalMs(std::string_view autoTime);
 
 private:
-    void PostServerMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) override;
-
     struct Impl;
     std::unique_ptr<Impl> m;
 };

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/common/MessageSink.h"
+#include "core/monitor/MonitorServer.h"
+#include "core/servers/ServerState.h"
 
 #include <cstdint>
 #include <string>
@@ -35,20 +37,24 @@ class MonitorView : public MessageSink {
 public:
     // Window caption (string 104).
     virtual void SetWindowTitle(const std::string& text) = 0;
-    // Text of a static control: 1001 / 1002 (server states), 1003 / 1009 (DDNS status
-    // lines), 1007 (version label).
-    virtual void SetControlText(int controlId, const std::string& text) = 0;
-    // Push buttons 2, 3, 5, 6 (8, 9, 4, 7 keep their template captions).
-    virtual void SetButtonCaption(int buttonId, const std::string& text) = 0;
-    virtual void EnableButton(int buttonId, bool enabled) = 0;
-    // Check boxes 1043 and 1044 (service mode).
-    virtual void SetCheckBox(int checkBoxId, bool checked) = 0;
-    virtual void EnableCheckBox(int checkBoxId, bool enabled) = 0;
-    // The tip a check box shows under the mouse (why it cannot be used); empty: none.
-    virtual void SetCheckBoxTip(int checkBoxId, const std::string& tip) {
-        (void)checkBoxId;
+    // What a server's panel shows: its state (as `text`, in the program's language), its
+    // two buttons' captions, whether each can be used now, and its service-mode check box.
+    virtual void ShowServerState(MonitorServer server, ServerState state,
+                                 const std::string& text) = 0;
+    virtual void SetServerButtons(MonitorServer server, const std::string& startStop,
+                                  const std::string& restart) = 0;
+    virtual void EnableStartStop(MonitorServer server, bool enabled) = 0;
+    virtual void EnableRestart(MonitorServer server, bool enabled) = 0;
+    virtual void ShowServiceMode(MonitorServer server, bool on) = 0;
+    virtual void EnableServiceMode(MonitorServer server, bool enabled) = 0;
+    // Why the service-mode check box cannot be used (shown under the mouse); empty: none.
+    virtual void SetServiceModeTip(MonitorServer server, const std::string& tip) {
+        (void)server;
         (void)tip;
     }
+    // A DDNS account's status line, and the program's version ("Ver:...").
+    virtual void ShowAccountStatus(MonitorAccount account, const std::string& text) = 0;
+    virtual void ShowVersion(const std::string& text) = 0;
 
     // The window: shown (and raised), hidden to the tray, or minimised when there is no
     // tray to come back from.

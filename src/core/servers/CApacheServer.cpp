@@ -1,14 +1,40 @@
 #include "core/servers/CApacheServer.h"
 
+#include "core/common/TextFile.h"
 #include "core/config/InstallLayout.h"
-#include "core/lang/LoadLangString.h"
 #include "core/servers/ApachePidFile.h"
 #include "core/servers/ApachePortRule.h"
 #include "core/servers/OwnServerProcesses.h"
 
+#include <filesystem>
 #include <fstream>
 
 namespace hvx {
+
+namespace {
+
+std::string_view TrimLine(std::string_view line) {
+    const auto first = line.find_first_not_of(" \t\r");
+    if (first == std::string_view::npos)
+        return {};
+    return line.substr(first, line.find_last_not_of(" \t\r") - first + 1);
+}
+
+// Apache's own words about a configuration it refused, from the lines it logged: the
+// "Syntax error on line N of FILE:" line with the complaint that follows it.
+std::string ConfigErrorLines(const std::vector<std::string>& lines) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].find("Syntax error") == std::string::npos)
+            continue;
+        std::string text(TrimLine(lines[i]));
+        if (i + 1 < lines.size() && !TrimLine(lines[i + 1]).empty())
+            text += " " + std::string(TrimLine(lines[i + 1]));
+        return text;
+    }
+    return {};
+}
+
+} // namespace
 
 CApacheServer::CApacheServer(ServerContext& context, std::string_view installDir)
     : CServerControl(context, kServiceName) {
@@ -45,12 +71,6 @@ std::string CApacheServer::StopCommand() const {
     return CutText(m_szBaseDir + "Apache.exe -k shutdown", 359);
 }
 
-// The restart command runs Apache of this install, not whichever one a search of the
-// program folders would find first.
-std::string CApacheServer::RestartCommand() const {
-    return CutText(m_szBaseDir + "Apache.exe -k restart", 259);
-}
-
 unsigned CApacheServer::InstallService() {
     const unsigned r = m_context.processes.WinExec(InstallCommand(), false);
     if (r < 32)
@@ -70,6 +90,9 @@ unsigned CApacheServer::StartConsole() {
     options.title = "Apache";
     options.hidden = true;
     m_procInfo = {};
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(StartLogPath(), ec);
+    m_startLogSize = ec ? 0 : size;
     return m_context.processes.CreateProcess(StartCommand(), options, &m_procInfo);
 }
 
@@ -142,27 +165,34 @@ bool CApacheServer::EndLeftoverProcesses() {
     return ended;
 }
 
+std::string CApacheServer::StartFailureReason() {
+    const auto text = ReadFileBytes(StartLogPath());
+    if (!text)
+        return {};
+    // A log that shrank was started afresh: all of it is new.
+    const std::size_t from = m_startLogSize <= text->size() ? m_startLogSize : 0;
+    const std::vector<std::string> lines = SplitTextLines(std::string_view(*text).substr(from));
+    if (std::string config = ConfigErrorLines(lines); !config.empty())
+        return config;
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+        if (!TrimLine(*it).empty())
+            return std::string(TrimLine(*it));
+    }
+    return {};
+}
+
+ServerFailure CApacheServer::EndedAtStartFailure() {
+    ServerFailure failure = CServerControl::EndedAtStartFailure();
+    if (failure.detail.find("Syntax error") != std::string::npos)
+        failure.kind = ServerFailure::Kind::ConfigBroken;
+    return failure;
+}
+
 bool CApacheServer::WatchReadiness() {
     std::ifstream conf(m_szConfigPath);
     if (!conf.is_open())
         return false;
     return m_events.WatchFile(ApachePidFilePath(conf, m_szBaseDir));
-}
-
-unsigned CApacheServer::Restart() {
-    if (m_bServiceMode) {
-        m_context.handles.ScmStopService(m_hService);
-        SetRestartPending(true);
-        return 0;
-    }
-    if (m_context.messages)
-        m_context.messages->ShowMessage(LoadLangString(104), "Apache.exe -k restart",
-                                        MessageIcon::None);
-    LaunchOptions options;
-    options.workingDir = m_szBaseDir;
-    options.title = "Restarting Apache";
-    options.hidden = true;
-    return m_context.processes.CreateProcess(RestartCommand(), options, nullptr) == 0 ? 1 : 0;
 }
 
 } // namespace hvx

@@ -2,6 +2,8 @@
 
 #include "core/servers/CServerControl.h"
 
+#include <cstdint>
+
 namespace hvx {
 
 // Apache under "<install>/Server/Apache/": its own program does the work, this class
@@ -12,7 +14,6 @@ public:
 
     CApacheServer(ServerContext& context, std::string_view installDir);
 
-    unsigned Restart() override;
     unsigned InstallService() override;
     unsigned RemoveService() override;
     unsigned StartConsole() override;
@@ -21,6 +22,15 @@ public:
     int FindOwnServerProcess() override;
     std::vector<std::string> OwnPrograms() const override;
     std::vector<std::string> ServiceAccounts() const override;
+    // Why Apache ended right after its start: the lines its log gained since the launch
+    // that name a broken configuration ("Syntax error on line 3 of ...: Invalid command
+    // ..."), else its last line there; empty when it gained none.
+    std::string StartFailureReason() override;
+    // ConfigBroken with Apache's own line when the configuration was at fault.
+    ServerFailure EndedAtStartFailure() override;
+    std::string ProgramPath() const override { return m_szBaseDir + "Apache.exe"; }
+    // The log Apache's program writes what it says while it starts (logs/error.log).
+    std::string StartLogPath() const { return m_szBaseDir + "logs/error.log"; }
 
     const std::string& GetBaseDir() const { return m_szBaseDir; }
 
@@ -29,7 +39,6 @@ public:
     std::string RemoveCommand() const;
     std::string StartCommand() const;
     std::string StopCommand() const;
-    std::string RestartCommand() const;
 
 protected:
     StopVerdict JudgeStopExit(const ChildExit& exit, std::string* reason) override;
@@ -39,6 +48,7 @@ protected:
 
 private:
     std::string m_szBaseDir;
+    std::uintmax_t m_startLogSize = 0; // the log's size at the last launch
 };
 
 } // namespace hvx

@@ -17,8 +17,8 @@ CMySQLServer::CMySQLServer(ServerContext& context, std::string_view installDir)
     m_szInstallDir = std::string(installDir);
     static constexpr const char* kCandidates[] = {"mysqld-nt.exe", "mysqld.exe"};
     m_szBaseDir = FormatPath(fmt::kMysqlBinDir, installDir);
-    for (std::size_t i = m_context.ntPlatform ? 0 : 1; i < std::size(kCandidates); ++i) {
-        m_szMysqldPath = CutText(m_szBaseDir + kCandidates[i], 259);
+    for (const char* candidate : kCandidates) {
+        m_szMysqldPath = CutText(m_szBaseDir + candidate, 259);
         if (!ResolveProgramFile(m_szMysqldPath).empty())
             break;
     }
@@ -199,16 +199,6 @@ std::vector<std::string> CMySQLServer::OwnPrograms() const {
 // Started by root, MariaDB runs as Debian's "mysql" account.
 std::vector<std::string> CMySQLServer::ServiceAccounts() const {
     return {"mysql", kInstallOwnerAccount};
-}
-
-unsigned CMySQLServer::Restart() {
-    if (m_bServiceMode) {
-        const bool stopped = m_context.handles.ScmStopService(m_hService);
-        SetRestartPending(true);
-        return stopped ? 1 : 0;
-    }
-    Stop();
-    return Start();
 }
 
 } // namespace hvx

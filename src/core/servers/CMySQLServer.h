@@ -19,7 +19,6 @@ public:
 
     CMySQLServer(ServerContext& context, std::string_view installDir);
 
-    unsigned Restart() override;
     unsigned InstallService() override;
     unsigned RemoveService() override;
     unsigned StartConsole() override;
@@ -31,6 +30,7 @@ public:
     // Why the server that ended right after its start did not start: the cause its error
     // log (my.cnf's log-error, or the stand-in's mysqld-start.log) gained since the launch.
     std::string StartFailureReason() override;
+    std::string ProgramPath() const override { return m_szMysqldPath; }
     std::vector<std::string> OwnPrograms() const override;
     std::vector<std::string> ServiceAccounts() const override;
 

@@ -2,7 +2,6 @@
 
 #include "core/lang/LoadLangString.h"
 #include "core/servers/OwnServerProcesses.h"
-#include "core/system/RegisteredMessages.h"
 #include "core/system/WindowsCodes.h"
 
 namespace hvx {
@@ -30,7 +29,6 @@ CServerControl::CServerControl(ServerContext& context, std::string_view name)
     m_procInfo = {};
     m_nPort = 0;
     m_nState = Stopped;
-    m_uStatusMsg = RegisterWindowMessage(CutText("HVX_" + m_szName, 49));
     for (auto& slot : Table()) {
         if (slot == nullptr) {
             slot = this;
@@ -49,6 +47,7 @@ CServerControl::~CServerControl() {
 }
 
 unsigned CServerControl::Start() {
+    m_startFailure = {};
     if (m_nState != Stopped)
         return 0;
     if (!CanStart())
@@ -89,10 +88,14 @@ unsigned CServerControl::Start() {
         // Held by what is left of this install's own crashed server: end that, then start.
         if (port == PortStatus::InUse && EndLeftoverProcesses() && WaitForPortToFree())
             port = PortStatus::Free;
-        if (port == PortStatus::InUse)
+        if (port == PortStatus::InUse) {
+            m_startFailure = {ServerFailure::Kind::PortTaken, 1, m_nPort};
             return 1;
-        if (port == PortStatus::Denied)
+        }
+        if (port == PortStatus::Denied) {
+            m_startFailure = {ServerFailure::Kind::NoRights, win::kErrorAccessDenied, m_nPort};
             return win::kErrorAccessDenied;
+        }
     }
     m_bEndedAfterStart = false;
     const unsigned err = StartConsole();
@@ -102,7 +105,30 @@ unsigned CServerControl::Start() {
         return 0;
     }
     m_events.Clear();
-    return m_context.network.IsPortInUse(m_nPort) ? 1 : err;
+    if (m_context.network.IsPortInUse(m_nPort)) {
+        m_startFailure = {ServerFailure::Kind::PortTaken, 1, m_nPort};
+        return 1;
+    }
+    m_startFailure = LaunchFailure(err);
+    return err;
+}
+
+ServerFailure CServerControl::LaunchFailure(unsigned err) const {
+    ServerFailure failure{ServerFailure::Kind::Other, err, m_nPort};
+    if (err == win::kErrorFileNotFound || err == win::kErrorPathNotFound) {
+        failure.kind = ServerFailure::Kind::ProgramMissing;
+        failure.path = ProgramPath();
+    } else if (err == win::kErrorAccessDenied) {
+        failure.kind = ServerFailure::Kind::NoRights;
+        failure.path = ProgramPath();
+    }
+    return failure;
+}
+
+ServerFailure CServerControl::EndedAtStartFailure() {
+    ServerFailure failure{ServerFailure::Kind::EndedAtStart, 0, m_nPort};
+    failure.detail = StartFailureReason();
+    return failure;
 }
 
 unsigned CServerControl::Stop() {
@@ -217,8 +243,9 @@ void CServerControl::MarkGone() {
         (m_nState == Running || m_nState == Starting || m_bStoppingByEvent) && !m_bRestartPending;
     if (unasked && m_pollsSinceStart >= 0)
         m_bEndedAfterStart = true;
-    if (unasked && (m_nState == Running || m_bStoppingByEvent || m_bEndedAfterStart) && m_hOwner)
-        m_hOwner->PostServerMessage(m_uStatusMsg, 0, 0);
+    const bool tell = unasked && (m_nState == Running || m_bStoppingByEvent || m_bEndedAfterStart);
+    if (tell && m_endListener)
+        m_endListener();
     m_pollsSinceStart = -1;
     m_procInfo = {};
     m_nState = Stopped;

@@ -3,7 +3,7 @@
 #include "core/common/TimerHost.h"
 #include "core/servers/ServerContext.h"
 #include "core/servers/ServerEventWatch.h"
-#include "core/servers/ServerOwner.h"
+#include "core/servers/ServerFailure.h"
 #include "core/servers/ServerState.h"
 #include "core/system/ProcessInfo.h"
 #include "core/system/ServiceHandle.h"
@@ -31,10 +31,9 @@ public:
     CServerControl& operator=(const CServerControl&) = delete;
 
     // 0 when started (or when nothing was to be done), 1 when the port is taken, else
-    // the error code of the failed launch.
+    // the error code of the failed launch; GetStartFailure then says why, as a kind.
     virtual unsigned Start();
     virtual unsigned Stop();
-    virtual unsigned Restart() = 0;
     virtual unsigned InstallService() = 0;
     virtual unsigned RemoveService() = 0;
     virtual bool CanStart() { return true; }
@@ -48,7 +47,6 @@ public:
     bool IsServiceMode() const { return m_bServiceMode; }
     bool IsRestartPending() const { return m_bRestartPending; }
     void SetRestartPending(bool pending) { m_bRestartPending = pending; }
-    void SetOwnerWindow(ServerOwner* owner) { m_hOwner = owner; }
     void SetConfigFile(std::string_view path);
     const std::string& GetConfigFile() const { return m_szConfigPath; }
     bool ReopenService();
@@ -57,7 +55,8 @@ public:
 
     const std::string& GetName() const { return m_szName; }
     int GetPort() const { return m_nPort; }
-    unsigned GetStatusMessage() const { return m_uStatusMsg; }
+    // Why the last Start returned non-zero (Kind::None after a start that went well).
+    const ServerFailure& GetStartFailure() const { return m_startFailure; }
     const ProcessInfo& GetProcessInfo() const { return m_procInfo; }
     bool HasService() const { return static_cast<bool>(m_hService); }
 
@@ -71,6 +70,10 @@ public:
     // once. Runs from the event loop, outside the poller's pass.
     using StateListener = std::function<void()>;
     void SetStateListener(StateListener listener) { m_stateListener = std::move(listener); }
+    // Called when the console server ended without being asked to (it was running, said it
+    // was going down, or ended right after its start), not when a restart is pending. It
+    // is called from inside the poller's pass: a listener queues what it does about it.
+    void SetEndListener(StateListener listener) { m_endListener = std::move(listener); }
     // True while the console server's end is watched by an event (not only by the poll).
     bool WatchesProcessEvents() const { return m_events.WatchesProcess(); }
     // What the starting server last said it is doing; empty when it said nothing.
@@ -89,6 +92,11 @@ public:
     bool EndedRightAfterStart() const { return m_bEndedAfterStart; }
     // Why such a start failed, in the server's own words (its log); empty when unknown.
     virtual std::string StartFailureReason() { return {}; }
+    // The same as a kind: EndedAtStart with the reason as its detail, or what the server
+    // knows better (Apache: ConfigBroken with its own line).
+    virtual ServerFailure EndedAtStartFailure();
+    // The program file a console start runs (for the failure that it is missing).
+    virtual std::string ProgramPath() const { return {}; }
 
     // The process of this server of this install directory that runs already (left by an
     // earlier monitor, or started by hand); 0 when there is none. Start and the first
@@ -153,8 +161,6 @@ protected:
     ProcessInfo m_procInfo;
     ServiceHandle m_hService;
     int m_nPort = 0;
-    unsigned m_uStatusMsg = 0;
-    ServerOwner* m_hOwner = nullptr;
     std::string m_szName;
     ServerState m_nState = Stopped;
     bool m_bServiceMode = false;
@@ -179,8 +185,12 @@ protected:
     int m_pollsStoppingByEvent = 0;
     std::string m_szStatusDetail;
     StateListener m_stateListener;
+    StateListener m_endListener;
+    ServerFailure m_startFailure;
 
 private:
+    // The kind of a failed console launch with error code `err`.
+    ServerFailure LaunchFailure(unsigned err) const;
     // The console server has ended: Stopped, its owner told when nobody asked for it.
     void MarkGone();
     void CheckStopProgram();

@@ -6,7 +6,6 @@
 #include "core/system/HostNetwork.h"
 #include "core/system/Processes.h"
 #include "core/system/SystemHandles.h"
-#include "core/system/WindowsCodes.h"
 
 namespace hvx {
 
@@ -16,9 +15,7 @@ struct ServerContext {
     SystemHandles& handles;
     Processes& processes;
     HostNetwork& network;
-    MessageSink* messages = nullptr; // plain message boxes (the Apache restart notice)
-    bool ntPlatform = IsNtPlatform();
-    bool windowsXP = IsWindowsXP();
+    MessageSink* messages = nullptr; // plain message boxes (a stop the server refused)
     // Where the servers' kernel events come from and the loop that watches them; without
     // either, the 700 ms poll alone follows the servers.
     ServerEventSources* events = nullptr;

@@ -32,13 +32,4 @@ inline constexpr unsigned kStartManual = 3;
 inline constexpr unsigned kStartDisabled = 4;
 } // namespace win
 
-// This system runs on the NT line of the platform, never on XP itself: the version
-// tests that pick command-line variants answer accordingly.
-inline constexpr bool IsNtPlatform() {
-    return true;
-}
-inline constexpr bool IsWindowsXP() {
-    return false;
-}
-
 } // namespace hvx

@@ -22,15 +22,10 @@ unsigned PosixShell::OpenInBrowser(const std::string& url) {
         return win::kErrorFileNotFound;
     LaunchOptions options;
     options.hidden = true;
-    const unsigned err = m_processes.SpawnArgv({"xdg-open", url}, options, nullptr);
-    return err == 0 ? win::kWinExecOk : err;
+    return m_processes.SpawnArgv({"xdg-open", url}, options, nullptr);
 }
 
-void PosixShell::OpenDocument(const std::string& path) {
-    OpenDocumentChecked(path);
-}
-
-unsigned PosixShell::OpenDocumentChecked(const std::string& path) {
+unsigned PosixShell::OpenDocument(const std::string& path) {
     if (path.empty())
         return win::kErrorFileNotFound;
     LaunchOptions options;
@@ -41,20 +36,14 @@ unsigned PosixShell::OpenDocumentChecked(const std::string& path) {
         // Only a quick failure means no program could show the file.
         const int code = m_processes.WaitChild(pid, 1500);
         if (code <= 0)
-            return win::kWinExecOk;
+            return 0;
     }
     for (const char* editor : {"gnome-text-editor", "gedit", "kate", "kwrite", "mousepad", "xed",
                                "pluma", "featherpad", "leafpad", "xedit"}) {
-        if (InPath(editor)) {
-            const unsigned err = m_processes.SpawnArgv({editor, path}, options, nullptr);
-            return err == 0 ? win::kWinExecOk : err;
-        }
+        if (InPath(editor))
+            return m_processes.SpawnArgv({editor, path}, options, nullptr);
     }
     return win::kErrorFileNotFound;
-}
-
-unsigned PosixShell::RunInTerminal(const std::string& commandLine) {
-    return RunInTerminal(commandLine, {});
 }
 
 unsigned PosixShell::RunInTerminal(const std::string& commandLine,
@@ -84,10 +73,17 @@ unsigned PosixShell::RunInTerminal(const std::string& commandLine,
         LaunchOptions options;
         options.hidden = true;
         options.environment = environment;
-        const unsigned err = m_processes.SpawnArgv(argv, options, nullptr);
-        return err == 0 ? win::kWinExecOk : err;
+        return m_processes.SpawnArgv(argv, options, nullptr);
     }
     return win::kErrorFileNotFound;
+}
+
+unsigned PosixShell::ShowServices(const std::vector<std::string>& names, std::string& program) {
+    program = "systemctl";
+    std::string command = "systemctl --user status";
+    for (const std::string& name : names)
+        command += " " + name + ".service";
+    return RunInTerminal(command, {});
 }
 
 } // namespace hvx

@@ -3,9 +3,9 @@
 #include "core/headless/MonitorCommandLine.h"
 #include "core/lang/LoadLangString.h"
 #include "core/monitor/CMonitorController.h"
+#include "core/monitor/MonitorRunEnd.h"
 #include "core/servers/CApacheServer.h"
 #include "core/servers/CMySQLServer.h"
-#include "core/servers/ServerStopWait.h"
 #include "ui/app/MonitorProcessHooks.h"
 
 #include <QCoreApplication>
@@ -73,10 +73,10 @@ int HeadlessMonitorAppHost::RunMainWindow() {
                        m_platform.requests,
                        m_view,
                        m_platform.servicesAvailable,
-                       m_platform.autoStartServers};
-    // A language change: the monitor starts again once this one has let go of its channel.
-    if (m_platform.relaunch)
-        parts.relaunch = [] { return true; };
+                       m_platform.autoStartServers,
+                       // A language change: the monitor starts again once this one has let
+                       // go of its channel.
+                       static_cast<bool>(m_platform.relaunch)};
     CMonitorController controller(parts);
     MonitorProcessHooks hooks(controller, apache, mysql, m_channel, installDir, true,
                               [this](std::string_view note) { m_view.Print("", note); });
@@ -93,29 +93,28 @@ int HeadlessMonitorAppHost::RunMainWindow() {
     // asked to quit; without windows the exit status says so too.
     const bool started = controller.OnInitDialog();
     const int code = QCoreApplication::exec();
-    controller.Shutdown();
     m_platform.requests.CancelAll();
-    if (controller.KeepsServersRunning()) {
-        // The next monitor takes the servers over: hand it the channel, then start it.
-        m_channel.Release();
-        std::string error;
-        if (m_platform.relaunch(error)) {
+    // Whoever ran "Halvex5 --headless" (a terminal, a service manager, a script) may rely
+    // on the servers being gone when it returns: the stops it asked for are waited for
+    // (bounded), and what would not stop is ended by signal. A language change hands the
+    // servers to the next monitor instead.
+    ExitStopLimits limits;
+    limits.gracefulMs = kStopWaitMs;
+    const MonitorRunEnd end =
+        MonitorRunEnd::Finish(controller, apache, mysql, m_platform.processes, limits,
+                              {[this] { m_channel.Release(); }, m_platform.relaunch,
+                               [](std::string_view note) { PrintLine(note); }});
+    if (end.way != MonitorRunEnd::Way::ServersStopped) {
+        if (end.way == MonitorRunEnd::Way::Relaunched) {
             PrintLine("monitor starting again; the servers keep running");
         } else {
-            PrintLine("the monitor cannot start again (" + error +
+            PrintLine("the monitor cannot start again (" + end.error +
                       "); the servers keep running: 'Halvex5 --headless' takes them over");
         }
         PrintLine("monitor stopped");
         return code;
     }
-    // Whoever ran "Halvex5 --headless" (a terminal, a service manager, a script) may rely
-    // on the servers being gone when it returns: wait, bounded, for the stops it asked
-    // for, and end by signal what would not stop.
-    ExitStopLimits limits;
-    limits.gracefulMs = kStopWaitMs;
-    const auto left = FinishServersForExit({&apache, &mysql}, m_platform.processes, limits,
-                                           [](std::string_view note) { PrintLine(note); });
-    for (const std::string& name : left)
+    for (const std::string& name : end.left)
         PrintLine(name + ": would not stop; it is still running");
     if (apache.IsServiceMode() && apache.IsRunning())
         PrintLine("apache: left running by the service manager");

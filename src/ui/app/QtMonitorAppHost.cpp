@@ -4,9 +4,9 @@
 #include "core/config/ProfileReadScope.h"
 #include "core/lang/LoadLangString.h"
 #include "core/monitor/CMonitorController.h"
+#include "core/monitor/MonitorRunEnd.h"
 #include "core/servers/CApacheServer.h"
 #include "core/servers/CMySQLServer.h"
-#include "core/servers/ServerStopWait.h"
 #include "ui/common/QtRequestRunner.h"
 #include "ui/common/QtTimerHost.h"
 #include "ui/monitor/CMonitorDlg.h"
@@ -82,9 +82,8 @@ int QtMonitorAppHost::RunMainWindow() {
                        requests,
                        *m_window,
                        m_wiring.servers.handles.HasServiceManager(),
-                       m_wiring.autoStartServers};
-    if (m_wiring.relaunch)
-        parts.relaunch = [] { return true; };
+                       m_wiring.autoStartServers,
+                       static_cast<bool>(m_wiring.relaunch)};
     auto controller = std::make_unique<CMonitorController>(parts);
     CMonitorDlg& window = *m_window;
     CMonitorController& c = *controller;
@@ -125,21 +124,16 @@ int QtMonitorAppHost::RunMainWindow() {
     if (ready)
         window.show();
     const int code = QApplication::exec();
-    c.Shutdown();
     const auto say = [](std::string_view note) {
         std::fprintf(stderr, "Halvex5: %.*s\n", int(note.size()), note.data());
     };
-    if (c.KeepsServersRunning()) {
-        // A language change: the next monitor takes the running servers over.
-        m_channel.Release();
-        std::string error;
-        if (!m_wiring.relaunch(error))
-            say("cannot start the monitor again (" + error + "); the servers keep running");
-    } else {
-        // The monitor ends after its console servers, not before: the stops asked for are
-        // waited for (bounded), and what would not stop is ended by signal.
-        FinishServersForExit({&apache, &mysql}, m_wiring.processes, ExitStopLimits{}, say);
-    }
+    // The monitor ends after its console servers, not before; a language change hands them
+    // to the next monitor instead.
+    const MonitorRunEnd end =
+        MonitorRunEnd::Finish(c, apache, mysql, m_wiring.processes, ExitStopLimits{},
+                              {[this] { m_channel.Release(); }, m_wiring.relaunch, say});
+    if (end.way == MonitorRunEnd::Way::RelaunchFailed)
+        say("cannot start the monitor again (" + end.error + "); the servers keep running");
     if (m_wiring.onController)
         m_wiring.onController(c, apache, mysql, false);
     QObject::disconnect(&m_channel, nullptr, &window, nullptr);

@@ -258,12 +258,12 @@ void CMonitorDlg::SetWindowTitle(const std::string& text) {
     setWindowTitle(FromUtf8(text));
 }
 
-void CMonitorDlg::SetControlText(int controlId, const std::string& text) {
+void CMonitorDlg::SetLabelText(int controlId, const std::string& text) {
     if (auto* label = qobject_cast<QLabel*>(Control(controlId)))
         label->setText(FromUtf8(text));
 }
 
-void CMonitorDlg::SetButtonCaption(int buttonId, const std::string& text) {
+void CMonitorDlg::SetButtonText(int buttonId, const std::string& text) {
     if (auto* button = qobject_cast<QPushButton*>(Control(buttonId)))
         button->setText(FromUtf8(text));
 }
@@ -273,19 +273,53 @@ void CMonitorDlg::EnableButton(int buttonId, bool enabled) {
         button->setEnabled(enabled);
 }
 
-void CMonitorDlg::SetCheckBox(int checkBoxId, bool checked) {
-    if (auto* box = qobject_cast<QCheckBox*>(Control(checkBoxId)))
-        box->setChecked(checked);
+void CMonitorDlg::ShowServerState(MonitorServer server, ServerState, const std::string& text) {
+    SetLabelText(server == MonitorServer::Apache ? kControlApacheState : kControlMysqlState, text);
 }
 
-void CMonitorDlg::EnableCheckBox(int checkBoxId, bool enabled) {
-    if (auto* box = qobject_cast<QCheckBox*>(Control(checkBoxId)))
+void CMonitorDlg::SetServerButtons(MonitorServer server, const std::string& startStop,
+                                   const std::string& restart) {
+    const bool apache = server == MonitorServer::Apache;
+    SetButtonText(apache ? kCommandApacheStartStop : kCommandMysqlStartStop, startStop);
+    SetButtonText(apache ? kCommandApacheRestart : kCommandMysqlRestart, restart);
+}
+
+void CMonitorDlg::EnableStartStop(MonitorServer server, bool enabled) {
+    EnableButton(server == MonitorServer::Apache ? kCommandApacheStartStop : kCommandMysqlStartStop,
+                 enabled);
+}
+
+void CMonitorDlg::EnableRestart(MonitorServer server, bool enabled) {
+    EnableButton(server == MonitorServer::Apache ? kCommandApacheRestart : kCommandMysqlRestart,
+                 enabled);
+}
+
+static int ServiceModeBox(MonitorServer server) {
+    return server == MonitorServer::Apache ? kCommandApacheServiceMode : kCommandMysqlServiceMode;
+}
+
+void CMonitorDlg::ShowServiceMode(MonitorServer server, bool on) {
+    if (auto* box = qobject_cast<QCheckBox*>(Control(ServiceModeBox(server))))
+        box->setChecked(on);
+}
+
+void CMonitorDlg::EnableServiceMode(MonitorServer server, bool enabled) {
+    if (auto* box = qobject_cast<QCheckBox*>(Control(ServiceModeBox(server))))
         box->setEnabled(enabled);
 }
 
-void CMonitorDlg::SetCheckBoxTip(int checkBoxId, const std::string& tip) {
-    if (auto* box = qobject_cast<QCheckBox*>(Control(checkBoxId)))
+void CMonitorDlg::SetServiceModeTip(MonitorServer server, const std::string& tip) {
+    if (auto* box = qobject_cast<QCheckBox*>(Control(ServiceModeBox(server))))
         box->setToolTip(FromUtf8(tip));
+}
+
+void CMonitorDlg::ShowAccountStatus(MonitorAccount account, const std::string& text) {
+    SetLabelText(
+        account == MonitorAccount::Halvexnet ? kControlHalvexnetStatus : kControlDnipStatus, text);
+}
+
+void CMonitorDlg::ShowVersion(const std::string& text) {
+    SetLabelText(kControlVersionLabel, text);
 }
 
 void CMonitorDlg::ShowWindow() {

@@ -51,12 +51,16 @@ public:
     // MonitorView
     void ShowMessage(std::string_view caption, std::string_view text, MessageIcon icon) override;
     void SetWindowTitle(const std::string& text) override;
-    void SetControlText(int controlId, const std::string& text) override;
-    void SetButtonCaption(int buttonId, const std::string& text) override;
-    void EnableButton(int buttonId, bool enabled) override;
-    void SetCheckBox(int checkBoxId, bool checked) override;
-    void EnableCheckBox(int checkBoxId, bool enabled) override;
-    void SetCheckBoxTip(int checkBoxId, const std::string& tip) override;
+    void ShowServerState(MonitorServer server, ServerState state, const std::string& text) override;
+    void SetServerButtons(MonitorServer server, const std::string& startStop,
+                          const std::string& restart) override;
+    void EnableStartStop(MonitorServer server, bool enabled) override;
+    void EnableRestart(MonitorServer server, bool enabled) override;
+    void ShowServiceMode(MonitorServer server, bool on) override;
+    void EnableServiceMode(MonitorServer server, bool enabled) override;
+    void SetServiceModeTip(MonitorServer server, const std::string& tip) override;
+    void ShowAccountStatus(MonitorAccount account, const std::string& text) override;
+    void ShowVersion(const std::string& text) override;
     void ShowWindow() override;
     void HideWindow() override;
     void MinimizeWindow() override;
@@ -113,6 +117,9 @@ protected:
 
 private:
     void BuildControls();
+    void SetLabelText(int controlId, const std::string& text);
+    void SetButtonText(int buttonId, const std::string& text);
+    void EnableButton(int buttonId, bool enabled);
     void ApplyTexts();
     // The menu open now (the tray menu, the context menu or any other), or null.
     QMenu* OpenMenu() const;

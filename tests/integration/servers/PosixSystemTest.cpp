@@ -347,7 +347,7 @@ protected:
 TEST_F(PosixShellTest, PagesAndFilesOpenWithTheDesktopOpener) {
     Tool("xdg-open", "printf '%s' \"$1\" > \"" + d + "opened\"");
     PosixShell shell(processes);
-    EXPECT_GT(shell.OpenInBrowser("http://127.0.0.1:8080/halvex/"), 32u);
+    EXPECT_EQ(shell.OpenInBrowser("http://127.0.0.1:8080/halvex/"), 0u);
     EXPECT_EQ(Read("opened"), "http://127.0.0.1:8080/halvex/");
     fs::remove(d + "opened");
     shell.OpenDocument(d + "some file.txt");
@@ -387,17 +387,31 @@ TEST_F(PosixShellTest, TerminalProgramsRunInTheDesktopsTerminal) {
     Tool("x-terminal-emulator", "shift; \"$@\"");
     Tool("mysql", "printf '%s|' \"$@\" \"pwd=$MYSQL_PWD\" > \"" + d + "console\"");
     PosixShell shell(processes);
-    EXPECT_GT(shell.RunInTerminal(d + "bin/mysql.exe -uroot -ptamborel"), 32u);
+    EXPECT_EQ(shell.RunInTerminal(d + "bin/mysql.exe -uroot -ptamborel", {}), 0u);
     // The password reaches the client through its environment, not its command line.
     EXPECT_EQ(Read("console"), "-uroot|pwd=tamborel|");
     // Or given as the terminal's environment: no command line and no file holds it.
     fs::remove(d + "console");
-    EXPECT_GT(shell.RunInTerminal("\"" + d + "bin/mysql\" -uroot", {"MYSQL_PWD=it's s3cret"}), 32u);
+    EXPECT_EQ(shell.RunInTerminal("\"" + d + "bin/mysql\" -uroot", {"MYSQL_PWD=it's s3cret"}), 0u);
     EXPECT_EQ(Read("console"), "-uroot|pwd=it's s3cret|");
-    EXPECT_EQ(shell.RunInTerminal(d + "bin/none.exe"), win::kErrorFileNotFound);
+    EXPECT_EQ(shell.RunInTerminal(d + "bin/none.exe", {}), win::kErrorFileNotFound);
     fs::remove(d + "bin/x-terminal-emulator");
     setenv("PATH", (d + "bin").c_str(), 1); // no terminal anywhere
-    EXPECT_EQ(shell.RunInTerminal(d + "bin/mysql.exe -uroot"), win::kErrorFileNotFound);
+    EXPECT_EQ(shell.RunInTerminal(d + "bin/mysql.exe -uroot", {}), win::kErrorFileNotFound);
+}
+
+// The services are shown by the user's service manager, in the desktop's terminal.
+TEST_F(PosixShellTest, TheServicesAreShownByTheUsersServiceManager) {
+    Tool("x-terminal-emulator", "shift; \"$@\"");
+    Tool("systemctl", "printf '%s|' \"$@\" > \"" + d + "shown\"");
+    PosixShell shell(processes);
+    std::string program;
+    EXPECT_EQ(shell.ShowServices({"HVX_APACHE", "HVX_MYSQL"}, program), 0u);
+    EXPECT_EQ(program, "systemctl");
+    EXPECT_EQ(Read("shown"), "--user|status|HVX_APACHE.service|HVX_MYSQL.service|");
+    fs::remove(d + "bin/x-terminal-emulator");
+    setenv("PATH", (d + "bin").c_str(), 1); // no terminal anywhere
+    EXPECT_EQ(shell.ShowServices({"HVX_APACHE"}, program), win::kErrorFileNotFound);
 }
 
 TEST(PosixServerPlatform, WiresOneContextHoldingTheHandles) {

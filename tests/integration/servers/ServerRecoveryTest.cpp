@@ -836,11 +836,11 @@ TEST_F(ServerRecoveryTest, ThePasswordNeverAppearsOnACommandLine) {
     char console[600];
     std::snprintf(console, sizeof console, fmt::kMysqlConsole, inst.Dir().c_str(),
                   password.c_str());
-    EXPECT_GT(shell.RunInTerminal(console), 32u);
+    EXPECT_EQ(shell.RunInTerminal(console, {}), 0u);
     // And the console as the monitor opens it: the password in the terminal's environment.
-    EXPECT_GT(shell.RunInTerminal("\"" + inst.Path("Server/MySQL/bin/mysql") + "\" -uroot",
+    EXPECT_EQ(shell.RunInTerminal("\"" + inst.Path("Server/MySQL/bin/mysql") + "\" -uroot",
                                   {"MYSQL_PWD=" + password}),
-              32u);
+              0u);
     setenv("PATH", oldPath.c_str(), 1);
     PollUntil([] { return false; }, 500);
     // A password change: the current one and the new one (the same here) go to the client.

@@ -10,6 +10,7 @@
 #include "core/servers/CApacheServer.h"
 #include "core/servers/CMySQLServer.h"
 #include "core/servers/ServerStopWait.h"
+#include "core/system/WindowsCodes.h"
 #include "platform/posix/PosixHostNetwork.h"
 #include "platform/posix/PosixProcesses.h"
 #include "platform/posix/PosixServiceManager.h"
@@ -32,14 +33,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class RecordingOwner : public ServerOwner {
+// Counts the ends a server reports without being asked.
+class RecordingOwner {
 public:
-    void PostServerMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) override {
-        messages.push_back(message);
-        EXPECT_EQ(wParam, 0u);
-        EXPECT_EQ(lParam, 0);
+    void Listen(CServerControl& server) {
+        server.SetEndListener([this] { ++ends; });
     }
-    std::vector<unsigned> messages;
+    std::size_t ends = 0;
 };
 
 std::string ReadFile(const std::string& path) {
@@ -213,11 +213,11 @@ TEST_F(ServersTest, PhpStaysRunningAsFastCgiAndEndsWithApache) {
 TEST_F(ServersTest, ApacheEndedFromOutsideIsReportedOnceUnlessARestartIsPending) {
     CApacheServer apache(context, inst.Dir());
     RecordingOwner owner;
-    apache.SetOwnerWindow(&owner);
+    owner.Listen(apache);
 
     for (bool restartPending : {false, true}) {
         SCOPED_TRACE(restartPending ? "restart pending" : "no restart pending");
-        owner.messages.clear();
+        owner.ends = 0;
         StartAndWait(apache);
         ASSERT_EQ(GetWhenUp("/").status, 200);
         apache.SetRestartPending(restartPending);
@@ -227,12 +227,7 @@ TEST_F(ServersTest, ApacheEndedFromOutsideIsReportedOnceUnlessARestartIsPending)
         ASSERT_TRUE(PollUntil([&] { return apache.GetState() == Stopped; }, 5000));
         // More polls bring no further message.
         timers.Advance(1400);
-        if (restartPending) {
-            EXPECT_TRUE(owner.messages.empty());
-        } else {
-            ASSERT_EQ(owner.messages.size(), 1u);
-            EXPECT_EQ(owner.messages[0], apache.GetStatusMessage());
-        }
+        EXPECT_EQ(owner.ends, restartPending ? 0u : 1u);
         apache.SetRestartPending(false);
         ASSERT_TRUE(PollUntil(
             [&] { return network.ProbePort(inst.ApachePort()) == PortStatus::Free; }, 3000));
@@ -245,6 +240,8 @@ TEST_F(ServersTest, ApacheStartOnATakenPortReturnsOneAndLaunchesNothing) {
 
     CApacheServer apache(context, inst.Dir());
     EXPECT_EQ(apache.Start(), 1u);
+    EXPECT_EQ(apache.GetStartFailure().kind, ServerFailure::Kind::PortTaken);
+    EXPECT_EQ(apache.GetStartFailure().port, inst.ApachePort());
     EXPECT_EQ(apache.GetProcessInfo().processId, 0);
     EXPECT_TRUE(PollUntil([&] { return apache.GetState() == Stopped; }, 1000));
     const PortOwner holder = network.FindPortOwner(inst.ApachePort());
@@ -256,6 +253,7 @@ TEST_F(ServersTest, ApacheWithBrokenConfigurationEndsStoppedWithoutStrayProcesse
         const char* name;
         std::function<void(const std::string& conf)> breakIt;
         unsigned startResult;
+        ServerFailure::Kind ended = ServerFailure::Kind::EndedAtStart; // when it was launched
     };
     // Without httpd.conf the port stays 80: a normal user may not listen there, and the
     // start says so at once; root gets the launch, and Apache's program refuses.
@@ -275,7 +273,7 @@ TEST_F(ServersTest, ApacheWithBrokenConfigurationEndsStoppedWithoutStrayProcesse
          [](const std::string& conf) {
              WriteFile(conf, ReadFile(conf) + "\nNoSuchDirective on\n");
          },
-         0u},
+         0u, ServerFailure::Kind::ConfigBroken},
     };
     if (geteuid() != 0) {
         // Root reads any file; for a normal user an unreadable file is as good as missing.
@@ -293,6 +291,20 @@ TEST_F(ServersTest, ApacheWithBrokenConfigurationEndsStoppedWithoutStrayProcesse
         CApacheServer apache(context, inst.Dir());
         EXPECT_EQ(apache.Start(), c.startResult); // else the program starts and ends on its own
         ASSERT_TRUE(PollUntil([&] { return apache.GetState() == Stopped; }, 5000));
+        if (c.startResult == 0) {
+            // Launched, it ended at once: the object knows, and says why in Apache's words.
+            EXPECT_TRUE(apache.EndedRightAfterStart());
+            const ServerFailure failure = apache.EndedAtStartFailure();
+            EXPECT_EQ(failure.kind, c.ended) << failure.detail;
+            if (c.ended == ServerFailure::Kind::ConfigBroken) {
+                EXPECT_NE(failure.detail.find("Syntax error on line"), std::string::npos)
+                    << failure.detail;
+                EXPECT_NE(failure.detail.find("NoSuchDirective"), std::string::npos)
+                    << failure.detail;
+            }
+        } else {
+            EXPECT_EQ(apache.GetStartFailure().kind, ServerFailure::Kind::NoRights);
+        }
         EXPECT_TRUE(
             PollUntil([&] { return TempInstallDir::ProcessesUsing(inst.Dir()).empty(); }, 2000));
     }
@@ -300,44 +312,6 @@ TEST_F(ServersTest, ApacheWithBrokenConfigurationEndsStoppedWithoutStrayProcesse
     const std::string log = ReadFile(inst.Path("Server/Apache/logs/error.log"));
     EXPECT_NE(log.find("holds no usable port number"), std::string::npos) << log;
     EXPECT_NE(log.find("NoSuchDirective"), std::string::npos) << log;
-}
-
-TEST_F(ServersTest, ApacheRestartTestsTheConfigurationBeforeTouchingTheServer) {
-    CApacheServer apache(context, inst.Dir());
-    StartAndWait(apache);
-    ASSERT_EQ(GetWhenUp("/").status, 200);
-    const int pid = apache.GetProcessInfo().processId;
-    const std::string conf = inst.Path("Server/Apache/conf/httpd.conf");
-    const std::string good = ReadFile(conf);
-
-    const std::string log = inst.Path("Server/Apache/logs/error.log");
-    // True once `text` appears in Apache's log after its first `from` bytes.
-    const auto logged = [&](const std::string& text, std::size_t from) {
-        const std::string now = ReadFile(log);
-        return now.size() > from && now.find(text, from) != std::string::npos;
-    };
-
-    // A broken configuration: the restart is refused and Apache keeps serving.
-    WriteFile(conf, good + "\nNoSuchDirective on\n");
-    std::size_t from = ReadFile(log).size();
-    EXPECT_EQ(apache.Restart(), 1u) << "the restart program was launched";
-    ASSERT_TRUE(
-        PollUntil([&] { return logged("the running server was left as it is", from); }, 30000))
-        << ReadFile(log);
-    EXPECT_EQ(apache.GetState(), Running);
-    EXPECT_EQ(apache.GetProcessInfo().processId, pid);
-    EXPECT_EQ(HttpGet(inst.ApachePort(), "/").status, 200);
-    EXPECT_FALSE(logged("graceful restart", from));
-
-    // A sound one: a graceful restart of the same server process.
-    WriteFile(conf, good);
-    from = ReadFile(log).size();
-    EXPECT_EQ(apache.Restart(), 1u);
-    ASSERT_TRUE(PollUntil([&] { return logged("graceful restart", from); }, 30000))
-        << ReadFile(log);
-    EXPECT_EQ(apache.GetState(), Running);
-    EXPECT_EQ(apache.GetProcessInfo().processId, pid);
-    EXPECT_EQ(GetWhenUp("/").status, 200);
 }
 
 TEST_F(ServersTest, ServiceInstallFailsCleanlyWithoutAUserManager) {
@@ -484,6 +458,8 @@ TEST_F(ServersTest, MariaDbOnAHeldPortIsNotLaunchedAndTheHolderIsKnown) {
     test::HeldPort holder(inst.MysqlPort());
     ASSERT_TRUE(holder.Ok());
     EXPECT_EQ(mysql.Start(), 1u);
+    EXPECT_EQ(mysql.GetStartFailure().kind, ServerFailure::Kind::PortTaken);
+    EXPECT_EQ(mysql.GetStartFailure().port, inst.MysqlPort());
     EXPECT_TRUE(TempInstallDir::ProcessesUsing(inst.Dir()).empty()) << "nothing launched";
     EXPECT_EQ(network.FindPortOwner(inst.MysqlPort()).processId, getpid());
     timers.Advance(700);
@@ -500,13 +476,15 @@ TEST_F(ServersTest, MariaDbOnAHeldPortIsNotLaunchedAndTheHolderIsKnown) {
 TEST_F(ServersTest, MariaDbThatEndsRightAfterItsLaunchTellsWhyFromItsLog) {
     CMySQLServer mysql(context, inst.Dir());
     RecordingOwner owner;
-    mysql.SetOwnerWindow(&owner);
+    owner.Listen(mysql);
     mysql.SetOptions("--no-such-option-for-this-test");
     ASSERT_EQ(mysql.Start(), 0u);
     ASSERT_TRUE(PollUntil([&] { return mysql.GetState() == Stopped; }, 30000));
     EXPECT_TRUE(mysql.EndedRightAfterStart());
-    EXPECT_EQ(owner.messages.size(), 1u);
+    EXPECT_EQ(owner.ends, 1u);
     const std::string reason = mysql.StartFailureReason();
+    EXPECT_EQ(mysql.EndedAtStartFailure().kind, ServerFailure::Kind::EndedAtStart);
+    EXPECT_EQ(mysql.EndedAtStartFailure().detail, reason);
     EXPECT_NE(reason.find("unknown option"), std::string::npos) << reason;
     EXPECT_NE(reason.find("--no-such-option-for-this-test"), std::string::npos) << reason;
 }
@@ -517,6 +495,8 @@ TEST_F(ServersTest, MariaDbWithoutAnyMysqldReturnsFileNotFound) {
     CMySQLServer mysql(context, inst.Dir());
     EXPECT_EQ(mysql.GetMysqldPath(), inst.Path("Server/MySQL/bin/mysqld.exe"));
     EXPECT_EQ(mysql.Start(), 2u);
+    EXPECT_EQ(mysql.GetStartFailure().kind, ServerFailure::Kind::ProgramMissing);
+    EXPECT_EQ(mysql.GetStartFailure().path, inst.Path("Server/MySQL/bin/mysqld.exe"));
     EXPECT_EQ(mysql.GetState(), Starting);
     timers.Advance(700);
     EXPECT_EQ(mysql.GetState(), Stopped);

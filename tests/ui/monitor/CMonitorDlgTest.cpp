@@ -144,8 +144,8 @@ TEST_F(MonitorDlg, TextsComeFromTheCurrentLanguageModule) {
         EXPECT_EQ(TextOf(dlg.Control(1003)), QString::fromUtf8(c.halvexnet)) << c.lang;
         // What the controller sets arrives as it is.
         dlg.SetWindowTitle(LoadLangString(104));
-        dlg.SetButtonCaption(2, LoadLangString(111));
-        dlg.SetControlText(1001, LoadLangString(110));
+        dlg.SetServerButtons(MonitorServer::Apache, LoadLangString(111), LoadLangString(113));
+        dlg.ShowServerState(MonitorServer::Apache, Stopped, LoadLangString(110));
         EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Halvex 5"));
         EXPECT_EQ(TextOf(dlg.Control(2)), QString::fromUtf8(LoadLangString(111))) << c.lang;
         EXPECT_EQ(TextOf(dlg.Control(1001)), QString::fromUtf8(LoadLangString(110))) << c.lang;
@@ -195,12 +195,12 @@ TEST_F(MonitorDlg, EveryButtonAndCheckBoxSendsItsIdAndShowsOnlyWhatItIsTold) {
     // A click does not tick the box by itself: the controller says what it shows.
     auto* apacheMode = qobject_cast<QCheckBox*>(dlg.Control(1043));
     EXPECT_FALSE(apacheMode->isChecked());
-    dlg.SetCheckBox(1043, true);
+    dlg.ShowServiceMode(MonitorServer::Apache, true);
     EXPECT_TRUE(apacheMode->isChecked());
-    EXPECT_EQ(commands.count(), static_cast<int>(std::size(ids))) << "SetCheckBox is no click";
+    EXPECT_EQ(commands.count(), static_cast<int>(std::size(ids))) << "ShowServiceMode is no click";
     // Disabled controls send nothing.
-    dlg.EnableButton(3, false);
-    dlg.EnableCheckBox(1044, false);
+    dlg.EnableRestart(MonitorServer::Apache, false);
+    dlg.EnableServiceMode(MonitorServer::Mysql, false);
     QTest::mouseClick(dlg.Control(3), Qt::LeftButton);
     QTest::mouseClick(dlg.Control(1044), Qt::LeftButton, {}, QPoint(6, 6));
     EXPECT_EQ(commands.count(), static_cast<int>(std::size(ids)));
@@ -353,9 +353,10 @@ TEST_F(MonitorDlg, APopupWaitsUntilTheOpenTrayMenuIsClosed) {
 // A service-mode box that cannot be used says why under the mouse, disabled as it is.
 TEST_F(MonitorDlg, ServiceModeBoxesShowTheTipTheyAreGiven) {
     CMonitorDlg dlg;
-    for (int id : {1043, 1044}) {
-        dlg.EnableCheckBox(id, false);
-        dlg.SetCheckBoxTip(id, "서비스 관리자가 없습니다");
+    for (const auto& [server, id] :
+         {std::pair{MonitorServer::Apache, 1043}, std::pair{MonitorServer::Mysql, 1044}}) {
+        dlg.EnableServiceMode(server, false);
+        dlg.SetServiceModeTip(server, "서비스 관리자가 없습니다");
         auto* box = qobject_cast<QCheckBox*>(dlg.Control(id));
         ASSERT_NE(box, nullptr);
         EXPECT_FALSE(box->isEnabled());

@@ -18,10 +18,16 @@ class RecordingShell : public Shell {
 public:
     unsigned OpenInBrowser(const std::string& url) override {
         opened.push_back(url);
-        return 42;
+        return 0;
     }
-    void OpenDocument(const std::string& path) override { documents.push_back(path); }
-    unsigned RunInTerminal(const std::string&) override { return 42; }
+    unsigned OpenDocument(const std::string& path) override {
+        documents.push_back(path);
+        return 0;
+    }
+    unsigned RunInTerminal(const std::string&, const std::vector<std::string>&) override {
+        return 0;
+    }
+    unsigned ShowServices(const std::vector<std::string>&, std::string&) override { return 0; }
     std::vector<std::string> opened;
     std::vector<std::string> documents;
 };

@@ -25,10 +25,10 @@ TEST(HeadlessView, MessagesNoticesAndDdnsLinesBecomeOneLineEach) {
     p.view.ShowMessage("Halvex 5", "Apache port error", MessageIcon::Exclamation);
     p.view.PopupNotifier(MonitorNotifier::Update, "Version 200701010 is out", 500, 5000, 500);
     // The service's name alone, before any update, says nothing.
-    p.view.SetControlText(kControlHalvexnetStatus, LoadLangString(kStringHalvexnetService));
-    p.view.SetControlText(kControlHalvexnetStatus, "updated: 10.0.0.2");
-    p.view.SetControlText(kControlHalvexnetStatus, "updated: 10.0.0.2"); // unchanged
-    p.view.SetControlText(kControlDnipStatus, "updated: 10.0.0.1");
+    p.view.ShowAccountStatus(MonitorAccount::Halvexnet, LoadLangString(kStringHalvexnetService));
+    p.view.ShowAccountStatus(MonitorAccount::Halvexnet, "updated: 10.0.0.2");
+    p.view.ShowAccountStatus(MonitorAccount::Halvexnet, "updated: 10.0.0.2"); // unchanged
+    p.view.ShowAccountStatus(MonitorAccount::Dnip, "updated: 10.0.0.1");
     EXPECT_EQ(p.lines, (std::vector<std::string>{
                            "error: Halvex install is broken: configuration missing.",
                            "warning: Apache port error",
@@ -45,11 +45,13 @@ TEST(HeadlessView, MessagesNoticesAndDdnsLinesBecomeOneLineEach) {
 TEST(HeadlessView, WindowOnlyCallsPrintNothingAndTheTrayNeedsNoRetry) {
     Printed p;
     p.view.SetWindowTitle("Halvex 5");
-    p.view.SetControlText(kControlApacheState, "서버 실행됨");
-    p.view.SetControlText(kControlVersionLabel, "Ver:200601230");
-    p.view.SetButtonCaption(kCommandApacheStartStop, "Stop");
-    p.view.EnableButton(kCommandApacheRestart, true);
-    p.view.SetCheckBox(kCommandApacheServiceMode, true);
+    p.view.ShowServerState(MonitorServer::Apache, Running, "서버 실행됨");
+    p.view.ShowVersion("Ver:200601230");
+    p.view.SetServerButtons(MonitorServer::Apache, "Stop", "Restart");
+    p.view.EnableStartStop(MonitorServer::Apache, true);
+    p.view.EnableRestart(MonitorServer::Apache, true);
+    p.view.ShowServiceMode(MonitorServer::Apache, true);
+    p.view.EnableServiceMode(MonitorServer::Apache, false);
     p.view.ShowWindow();
     p.view.HideWindow();
     p.view.MinimizeWindow();

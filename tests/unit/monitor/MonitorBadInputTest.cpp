@@ -49,7 +49,7 @@ TEST_F(MonitorTest, GarbageInEveryKeyStillGivesAWorkingMonitor) {
     // Flags that do not begin with "Y" are off; the version label shows what is there.
     EXPECT_TRUE(processes.calls.empty());
     EXPECT_EQ(view.window, "shown");
-    EXPECT_EQ(view.controls[kControlVersionLabel].rfind("Ver:", 0), 0u);
+    EXPECT_EQ(view.version.value_or("").rfind("Ver:", 0), 0u);
     EXPECT_EQ(timers.IntervalOf(kTimerDdns), 10u);
     EXPECT_EQ(runner.Pending(), 2u);
     runner.RunAll();

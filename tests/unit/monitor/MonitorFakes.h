@@ -101,13 +101,9 @@ public:
         opened.push_back(url);
         return browserResult;
     }
-    void OpenDocument(const std::string& path) override { documents.push_back(path); }
-    unsigned OpenDocumentChecked(const std::string& path) override {
+    unsigned OpenDocument(const std::string& path) override {
         documents.push_back(path);
         return documentResult;
-    }
-    unsigned RunInTerminal(const std::string& commandLine) override {
-        return RunInTerminal(commandLine, {});
     }
     unsigned RunInTerminal(const std::string& commandLine,
                            const std::vector<std::string>& environment) override {
@@ -115,11 +111,17 @@ public:
         terminalEnvironments.push_back(environment);
         return terminalResult;
     }
+    unsigned ShowServices(const std::vector<std::string>& names, std::string& program) override {
+        program = "systemctl";
+        services.push_back(names);
+        return terminalResult;
+    }
     std::vector<std::string> opened, documents, terminal;
     std::vector<std::vector<std::string>> terminalEnvironments;
-    unsigned browserResult = 33;
-    unsigned terminalResult = 33;
-    unsigned documentResult = 33;
+    std::vector<std::vector<std::string>> services; // the services each view showed
+    unsigned browserResult = 0;
+    unsigned terminalResult = 0;
+    unsigned documentResult = 0;
 };
 
 class RecordingView : public MonitorView {
@@ -137,15 +139,34 @@ public:
         messages.push_back({std::string(caption), std::string(text), icon});
     }
     void SetWindowTitle(const std::string& text) override { title = text; }
-    void SetControlText(int id, const std::string& text) override {
-        controls[id] = text;
-        controlHistory[id].push_back(text);
+    void ShowServerState(MonitorServer server, ServerState state,
+                         const std::string& text) override {
+        stateText[server] = text;
+        stateHistory[server].push_back(text);
+        states[server] = state;
     }
-    void SetButtonCaption(int id, const std::string& text) override { captions[id] = text; }
-    void EnableButton(int id, bool enabled) override { buttons[id] = enabled; }
-    void SetCheckBox(int id, bool checked) override { checks[id] = checked; }
-    void EnableCheckBox(int id, bool enabled) override { checkEnabled[id] = enabled; }
-    void SetCheckBoxTip(int id, const std::string& tip) override { checkTips[id] = tip; }
+    void SetServerButtons(MonitorServer server, const std::string& startStop,
+                          const std::string& restart) override {
+        startStopCaption[server] = startStop;
+        restartCaption[server] = restart;
+    }
+    void EnableStartStop(MonitorServer server, bool enabled) override {
+        startStopEnabled[server] = enabled;
+    }
+    void EnableRestart(MonitorServer server, bool enabled) override {
+        restartEnabled[server] = enabled;
+    }
+    void ShowServiceMode(MonitorServer server, bool on) override { serviceMode[server] = on; }
+    void EnableServiceMode(MonitorServer server, bool enabled) override {
+        serviceModeEnabled[server] = enabled;
+    }
+    void SetServiceModeTip(MonitorServer server, const std::string& tip) override {
+        serviceModeTip[server] = tip;
+    }
+    void ShowAccountStatus(MonitorAccount account, const std::string& text) override {
+        accountStatus[account] = text;
+    }
+    void ShowVersion(const std::string& text) override { version = text; }
     void ShowWindow() override { window = "shown"; }
     void HideWindow() override { window = "hidden"; }
     void MinimizeWindow() override { window = "minimised"; }
@@ -188,10 +209,13 @@ public:
     }
 
     std::string title;
-    std::map<int, std::string> controls, captions;
-    std::map<int, std::vector<std::string>> controlHistory;
-    std::map<int, bool> buttons, checks, checkEnabled;
-    std::map<int, std::string> checkTips;
+    std::map<MonitorServer, std::string> stateText, startStopCaption, restartCaption;
+    std::map<MonitorServer, std::vector<std::string>> stateHistory;
+    std::map<MonitorServer, ServerState> states;
+    std::map<MonitorServer, bool> startStopEnabled, restartEnabled, serviceMode, serviceModeEnabled;
+    std::map<MonitorServer, std::string> serviceModeTip;
+    std::map<MonitorAccount, std::string> accountStatus;
+    std::optional<std::string> version; // the version label, once shown
     std::vector<Message> messages;
     std::vector<Popup> popups;
     std::string window = "shown";

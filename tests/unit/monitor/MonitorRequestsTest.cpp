@@ -28,14 +28,14 @@ TEST_F(MonitorRequestsTest, AButtonPressedWhileItsRequestRunsDoesNothing) {
     EXPECT_EQ(runner.Pending(), 1u);
     // Nothing was sent or shown yet: the window did not wait for the network.
     EXPECT_TRUE(http.requests.empty());
-    EXPECT_EQ(view.controls.count(kControlHalvexnetStatus), 0u);
+    EXPECT_EQ(view.accountStatus.count(MonitorAccount::Halvexnet), 0u);
 
     http.PushBody("UPDATE_COMPLETE");
     runner.RunAll();
     ASSERT_EQ(http.requests.size(), 1u);
     EXPECT_EQ(http.requests[0].url, "http://127.0.0.1:9/act_dnip5.html?act=update&userid=me"
                                     "&userps=pw&port=8080&title=my%20site");
-    EXPECT_EQ(view.controls[kControlHalvexnetStatus], Text(129));
+    EXPECT_EQ(view.accountStatus[MonitorAccount::Halvexnet], Text(129));
     ASSERT_EQ(view.popups.size(), 1u);
     EXPECT_EQ(view.popups[0].which, MonitorNotifier::Halvexnet);
     EXPECT_TRUE(controller->IsCommandEnabled(kCommandUpdateHalvexnet));
@@ -44,7 +44,7 @@ TEST_F(MonitorRequestsTest, AButtonPressedWhileItsRequestRunsDoesNothing) {
     controller->OnCommand(kCommandUpdateHalvexnet);
     runner.RunAll();
     EXPECT_EQ(http.requests.size(), 1u);
-    EXPECT_EQ(view.controls[kControlHalvexnetStatus], Text(130));
+    EXPECT_EQ(view.accountStatus[MonitorAccount::Halvexnet], Text(130));
 }
 
 TEST_F(MonitorRequestsTest, ResultsApplyInTheOrderTheRequestsWereMade) {
@@ -56,14 +56,14 @@ TEST_F(MonitorRequestsTest, ResultsApplyInTheOrderTheRequestsWereMade) {
     timers.Advance(1);
     EXPECT_EQ(runner.Pending(), 2u);
     runner.RunAll();
-    EXPECT_EQ(view.controls[kControlDnipStatus], Text(134));
+    EXPECT_EQ(view.accountStatus[MonitorAccount::Dnip], Text(134));
     EXPECT_TRUE(controller->IsUpdateAvailable());
 
     // The other way round: the DNIP update comes after the announcement and clears it.
     http.PushBody("Update was \ncompleted successfully");
     controller->OnCommand(kCommandUpdateDnip);
     runner.RunAll();
-    EXPECT_EQ(view.controls[kControlDnipStatus], Text(133));
+    EXPECT_EQ(view.accountStatus[MonitorAccount::Dnip], Text(133));
     EXPECT_FALSE(controller->IsUpdateAvailable());
 }
 
@@ -106,10 +106,10 @@ TEST_F(MonitorRequestsTest, UpdateWithoutAnAccountSaysItIsNotSetUp) {
 
     struct Case {
         int command;
-        int status;
+        MonitorAccount status;
         const char* service;
-    } cases[] = {{kCommandUpdateHalvexnet, kControlHalvexnetStatus, "HALVEXNET"},
-                 {kCommandUpdateDnip, kControlDnipStatus, "DNIP"}};
+    } cases[] = {{kCommandUpdateHalvexnet, MonitorAccount::Halvexnet, "HALVEXNET"},
+                 {kCommandUpdateDnip, MonitorAccount::Dnip, "DNIP"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.service);
         view.messages.clear();
@@ -120,7 +120,8 @@ TEST_F(MonitorRequestsTest, UpdateWithoutAnAccountSaysItIsNotSetUp) {
         EXPECT_EQ(view.messages[0].text, std::string(c.service) +
                                              " 계정이 설정되지 않았습니다.\n환경설정에서 아이디와 "
                                              "비밀번호를 입력하십시오.");
-        EXPECT_EQ(view.controls[c.status], std::string(c.service) + " 계정이 설정되지 않았습니다.");
+        EXPECT_EQ(view.accountStatus[c.status],
+                  std::string(c.service) + " 계정이 설정되지 않았습니다.");
     }
     EXPECT_EQ(http.requests.size(), requests) << "nothing sent";
 }

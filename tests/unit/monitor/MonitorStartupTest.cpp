@@ -13,14 +13,14 @@ TEST_F(MonitorTest, StartUpWritesBothStatusTextsAndStartsTheThreeTimers) {
     ASSERT_TRUE(Start());
     EXPECT_EQ(view.title, Text(kStringCaption));
     // The remembered states start at -1: both Stopped servers get their text at once.
-    EXPECT_EQ(view.controls[kControlApacheState], Text(kStringStopped));
-    EXPECT_EQ(view.controls[kControlMysqlState], Text(kStringStopped));
-    EXPECT_EQ(view.captions[kCommandApacheStartStop], Text(kStringStart));
-    EXPECT_EQ(view.captions[kCommandMysqlRestart], Text(kStringRestart));
-    EXPECT_TRUE(view.buttons[kCommandApacheStartStop]);
-    EXPECT_FALSE(view.buttons[kCommandApacheRestart]);
-    EXPECT_FALSE(view.buttons[kCommandMysqlRestart]);
-    EXPECT_FALSE(view.checks[kCommandApacheServiceMode]);
+    EXPECT_EQ(view.stateText[MonitorServer::Apache], Text(kStringStopped));
+    EXPECT_EQ(view.stateText[MonitorServer::Mysql], Text(kStringStopped));
+    EXPECT_EQ(view.startStopCaption[MonitorServer::Apache], Text(kStringStart));
+    EXPECT_EQ(view.restartCaption[MonitorServer::Mysql], Text(kStringRestart));
+    EXPECT_TRUE(view.startStopEnabled[MonitorServer::Apache]);
+    EXPECT_FALSE(view.restartEnabled[MonitorServer::Apache]);
+    EXPECT_FALSE(view.restartEnabled[MonitorServer::Mysql]);
+    EXPECT_FALSE(view.serviceMode[MonitorServer::Apache]);
     EXPECT_EQ(timers.IntervalOf(kTimerVersionCheck), 20000u);
     EXPECT_EQ(timers.IntervalOf(kTimerStartup), 3000u);
     EXPECT_EQ(timers.IntervalOf(kTimerRefresh), 1000u);
@@ -40,11 +40,11 @@ TEST_F(MonitorTest, StartUpWritesBothStatusTextsAndStartsTheThreeTimers) {
 
     // Timer 10, once after 3 s: version label and the two service names.
     timers.Advance(2999);
-    EXPECT_EQ(view.controls.count(kControlVersionLabel), 0u);
+    EXPECT_FALSE(view.version.has_value());
     timers.Advance(1);
-    EXPECT_EQ(view.controls[kControlVersionLabel], "Ver:200601230");
-    EXPECT_EQ(view.controls[kControlHalvexnetStatus], Text(kStringHalvexnetService));
-    EXPECT_EQ(view.controls[kControlDnipStatus], Text(kStringDnipService));
+    EXPECT_EQ(view.version.value_or(""), "Ver:200601230");
+    EXPECT_EQ(view.accountStatus[MonitorAccount::Halvexnet], Text(kStringHalvexnetService));
+    EXPECT_EQ(view.accountStatus[MonitorAccount::Dnip], Text(kStringDnipService));
     EXPECT_FALSE(timers.IsTimerActive(kTimerStartup));
 }
 
@@ -121,9 +121,9 @@ TEST_F(MonitorTest, StartUpFlagsTable) {
 
         // The next refresh shows what was started.
         timers.Advance(1000);
-        EXPECT_EQ(view.controls[kControlApacheState],
+        EXPECT_EQ(view.stateText[MonitorServer::Apache],
                   Text(apacheFlag ? kStringRunning : kStringStopped));
-        EXPECT_EQ(view.controls[kControlMysqlState],
+        EXPECT_EQ(view.stateText[MonitorServer::Mysql],
                   Text(mysqlFlag ? kStringRunning : kStringStopped));
     }
 }
@@ -134,7 +134,7 @@ TEST_F(MonitorTest, AutoStartLeavesARunningServiceAlone) {
     services.startTypes["HVX_APACHE"] = win::kStartAutomatic;
     ASSERT_TRUE(Start());
     EXPECT_TRUE(controller->IsServiceMode(MonitorServer::Apache));
-    EXPECT_TRUE(view.checks[kCommandApacheServiceMode]);
+    EXPECT_TRUE(view.serviceMode[MonitorServer::Apache]);
     EXPECT_FALSE(controller->IsServiceMode(MonitorServer::Mysql));
     timers.Advance(3000);
     EXPECT_EQ(apache->GetState(), Running);
@@ -146,11 +146,11 @@ TEST_F(MonitorTest, WithoutServiceManagerBothServiceBoxesAreDisabled) {
     services.startTypes["HVX_APACHE"] = win::kStartAutomatic;
     ASSERT_TRUE(Start());
     EXPECT_FALSE(controller->IsServiceMode(MonitorServer::Apache));
-    EXPECT_FALSE(view.checkEnabled[kCommandApacheServiceMode]);
-    EXPECT_FALSE(view.checkEnabled[kCommandMysqlServiceMode]);
+    EXPECT_FALSE(view.serviceModeEnabled[MonitorServer::Apache]);
+    EXPECT_FALSE(view.serviceModeEnabled[MonitorServer::Mysql]);
     EXPECT_FALSE(controller->IsCommandEnabled(kCommandApacheServiceMode));
     controller->OnCommand(kCommandMysqlServiceMode);
-    EXPECT_FALSE(view.checks[kCommandMysqlServiceMode]);
+    EXPECT_FALSE(view.serviceMode[MonitorServer::Mysql]);
 }
 
 // Without a user service manager the boxes say why, and "Services" says so instead of
@@ -161,11 +161,11 @@ TEST_F(MonitorTest, WithoutServiceManagerTheBoxesAndServicesSayWhy) {
         "없습니다.\nApache 와 MySQL 은 모니터가 실행하는 프로그램으로 동작합니다.";
     servicesAvailable = false;
     ASSERT_TRUE(Start());
-    EXPECT_EQ(view.checkTips[kCommandApacheServiceMode], why);
-    EXPECT_EQ(view.checkTips[kCommandMysqlServiceMode], why);
+    EXPECT_EQ(view.serviceModeTip[MonitorServer::Apache], why);
+    EXPECT_EQ(view.serviceModeTip[MonitorServer::Mysql], why);
     view.messages.clear();
     controller->OnCommand(kCommandServices);
-    EXPECT_TRUE(shell.terminal.empty());
+    EXPECT_TRUE(shell.services.empty());
     ASSERT_EQ(view.messages.size(), 1u);
     EXPECT_EQ(view.messages[0].text, why);
     EXPECT_EQ(view.messages[0].icon, MessageIcon::Information);
@@ -173,10 +173,10 @@ TEST_F(MonitorTest, WithoutServiceManagerTheBoxesAndServicesSayWhy) {
 
 TEST_F(MonitorTest, WithServiceManagerTheBoxesHaveNoTipAndServicesOpensTheStatus) {
     ASSERT_TRUE(Start());
-    EXPECT_TRUE(view.checkTips.empty());
+    EXPECT_TRUE(view.serviceModeTip.empty());
     controller->OnCommand(kCommandServices);
-    ASSERT_EQ(shell.terminal.size(), 1u);
-    EXPECT_NE(shell.terminal[0].find("systemctl --user status"), std::string::npos);
+    ASSERT_EQ(shell.services.size(), 1u);
+    EXPECT_EQ(shell.services[0], (std::vector<std::string>{"HVX_APACHE", "HVX_MYSQL"}));
 }
 
 TEST_F(MonitorTest, WithoutTrayEveryStepRunsAndHideMinimises) {
@@ -191,7 +191,7 @@ TEST_F(MonitorTest, WithoutTrayEveryStepRunsAndHideMinimises) {
     controller->OnCommand(kCommandHide);
     EXPECT_EQ(view.window, "minimised");
     timers.Advance(4000);
-    EXPECT_EQ(view.controls[kControlApacheState], Text(kStringRunning));
+    EXPECT_EQ(view.stateText[MonitorServer::Apache], Text(kStringRunning));
 
     // Five more tries, 5 s apart; then it says so once.
     timers.Advance(21000);

@@ -2,6 +2,7 @@
 // objects' real state machine.
 #include "MonitorFakes.h"
 
+#include "core/common/MessageLine.h"
 #include "core/system/WindowsCodes.h"
 
 #include <algorithm>
@@ -59,12 +60,12 @@ TEST_F(MonitorTest, ButtonStatesFollowEachServerState) {
         }
         ASSERT_EQ(mysql->GetState(), row.state);
         controller->RefreshStatus();
-        EXPECT_EQ(view.controls[kControlMysqlState], Text(row.text));
-        EXPECT_EQ(view.buttons[kCommandMysqlStartStop], row.startStopEnabled);
+        EXPECT_EQ(view.stateText[MonitorServer::Mysql], Text(row.text));
+        EXPECT_EQ(view.startStopEnabled[MonitorServer::Mysql], row.startStopEnabled);
         EXPECT_EQ(controller->IsCommandEnabled(kCommandMysqlStartStop), row.startStopEnabled);
-        EXPECT_EQ(view.captions[kCommandMysqlStartStop], Text(row.caption));
-        EXPECT_EQ(view.buttons[kCommandMysqlRestart], row.restartEnabled);
-        EXPECT_EQ(view.controls[kControlApacheState], Text(kStringStopped));
+        EXPECT_EQ(view.startStopCaption[MonitorServer::Mysql], Text(row.caption));
+        EXPECT_EQ(view.restartEnabled[MonitorServer::Mysql], row.restartEnabled);
+        EXPECT_EQ(view.stateText[MonitorServer::Apache], Text(kStringStopped));
     }
     ASSERT_EQ(observed.size(), 4u);
     EXPECT_EQ(observed.back(), std::make_pair(MonitorServer::Mysql, Stopped));
@@ -73,9 +74,9 @@ TEST_F(MonitorTest, ButtonStatesFollowEachServerState) {
 TEST_F(MonitorTest, RestartPassesStoppingStoppedStartingRunning) {
     ASSERT_TRUE(Start());
     RunServer(kCommandApacheStartStop);
-    ASSERT_EQ(view.controls[kControlApacheState], Text(kStringRunning));
+    ASSERT_EQ(view.stateText[MonitorServer::Apache], Text(kStringRunning));
     const int firstPid = processes.apachePid;
-    view.controlHistory.clear();
+    view.stateHistory.clear();
 
     // The process takes a while to go: it ends 1.5 s after the stop command.
     processes.apacheStops = false;
@@ -95,7 +96,7 @@ TEST_F(MonitorTest, RestartPassesStoppingStoppedStartingRunning) {
     EXPECT_NE(processes.apachePid, firstPid);
     EXPECT_FALSE(apache->IsRestartPending());
     // What the window showed, in order; each state only if a refresh fell into it.
-    const auto shown = Shown(view.controlHistory[kControlApacheState]);
+    const auto shown = Shown(view.stateHistory[MonitorServer::Apache]);
     const std::vector<std::string> all{Text(kStringStopping), Text(kStringStopped),
                                        Text(kStringStarting), Text(kStringRunning)};
     EXPECT_EQ(shown.front(), Text(kStringStopping));
@@ -106,8 +107,8 @@ TEST_F(MonitorTest, RestartPassesStoppingStoppedStartingRunning) {
     EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
     EXPECT_EQ(std::adjacent_find(order.begin(), order.end()), order.end());
     EXPECT_LT(order.back(), 4);
-    EXPECT_TRUE(view.buttons[kCommandApacheStartStop]);
-    EXPECT_TRUE(view.buttons[kCommandApacheRestart]);
+    EXPECT_TRUE(view.startStopEnabled[MonitorServer::Apache]);
+    EXPECT_TRUE(view.restartEnabled[MonitorServer::Apache]);
 }
 
 TEST_F(MonitorTest, RestartOfAStoppedServerDoesNothing) {
@@ -122,7 +123,7 @@ TEST_F(MonitorTest, RestartOfAStoppedServerDoesNothing) {
 TEST_F(MonitorTest, AServerThatDiesOnItsOwnShowsStoppedAndStaysStopped) {
     ASSERT_TRUE(Start());
     RunServer(kCommandMysqlStartStop);
-    ASSERT_EQ(view.controls[kControlMysqlState], Text(kStringRunning));
+    ASSERT_EQ(view.stateText[MonitorServer::Mysql], Text(kStringRunning));
     std::vector<ServerState> observed;
     controller->SetStateObserver([&](MonitorServer server, ServerState state) {
         if (server == MonitorServer::Mysql)
@@ -130,9 +131,9 @@ TEST_F(MonitorTest, AServerThatDiesOnItsOwnShowsStoppedAndStaysStopped) {
     });
     processes.alive.erase(processes.mysqlPid);
     timers.Advance(1000);
-    EXPECT_EQ(view.controls[kControlMysqlState], Text(kStringStopped));
-    EXPECT_EQ(view.captions[kCommandMysqlStartStop], Text(kStringStart));
-    EXPECT_FALSE(view.buttons[kCommandMysqlRestart]);
+    EXPECT_EQ(view.stateText[MonitorServer::Mysql], Text(kStringStopped));
+    EXPECT_EQ(view.startStopCaption[MonitorServer::Mysql], Text(kStringStart));
+    EXPECT_FALSE(view.restartEnabled[MonitorServer::Mysql]);
     EXPECT_EQ(observed, std::vector<ServerState>{Stopped});
     const auto launches = processes.calls.size();
     timers.Advance(10000);
@@ -147,8 +148,8 @@ TEST_F(MonitorTest, ARefusedStopShowsRunningAgainAndTellsWhyOnce) {
         ChildExit{1, "error: 'Access denied for user 'root'@'127.0.0.1' (using password: YES)'\n"};
     controller->OnCommand(kCommandMysqlStartStop);
     timers.Advance(3000);
-    EXPECT_EQ(view.controls[kControlMysqlState], Text(kStringRunning));
-    EXPECT_EQ(view.captions[kCommandMysqlStartStop], Text(kStringStop));
+    EXPECT_EQ(view.stateText[MonitorServer::Mysql], Text(kStringRunning));
+    EXPECT_EQ(view.startStopCaption[MonitorServer::Mysql], Text(kStringStop));
     const auto told = [&] {
         int n = 0;
         for (const auto& m : view.messages)
@@ -156,6 +157,9 @@ TEST_F(MonitorTest, ARefusedStopShowsRunningAgainAndTellsWhyOnce) {
         return n;
     };
     EXPECT_EQ(told(), 1);
+    const ServerFailure refused = controller->LastFailure(MonitorServer::Mysql).last;
+    EXPECT_EQ(refused.kind, ServerFailure::Kind::StopRefused);
+    EXPECT_NE(refused.detail.find("the stored password is wrong"), std::string::npos);
     timers.Advance(5000);
     EXPECT_EQ(told(), 1) << "said once, not at every refresh";
 }
@@ -174,7 +178,7 @@ TEST_F(MonitorTest, StartFailuresTellWhyAndNameThePortOwner) {
     EXPECT_NE(view.messages[0].text.find("nginx (pid 812)"), std::string::npos);
     EXPECT_EQ(network.askedOwner, std::vector<int>{8080});
     timers.Advance(1000);
-    EXPECT_EQ(view.controls[kControlApacheState], Text(kStringStopped));
+    EXPECT_EQ(view.stateText[MonitorServer::Apache], Text(kStringStopped));
 
     // An owner nobody can see: message 148 alone.
     network.owner = {};
@@ -332,9 +336,107 @@ TEST_F(MonitorTest, StartFailureMessagesForEachServerAndCause) {
         EXPECT_EQ(processes.calls.size(), c.status == PortStatus::Free ? 1u : 0u)
             << "nothing launched on a port that is not free";
         timers.Advance(1000);
-        EXPECT_EQ(view.controls[c.command == kCommandApacheStartStop ? kControlApacheState
-                                                                     : kControlMysqlState],
+        EXPECT_EQ(view.stateText[c.command == kCommandApacheStartStop ? MonitorServer::Apache
+                                                                      : MonitorServer::Mysql],
                   Text(kStringStopped));
+    }
+}
+
+// What failed is recorded as its kind with what the user needs to act on it (the port and
+// who holds it, the missing program, the port only the administrator may use), beside the
+// text the window showed: the command line and the status read it from there.
+TEST_F(MonitorTest, StartFailuresAreRecordedWithTheirKindAndDetails) {
+    struct Case {
+        const char* name;
+        int command;
+        MonitorServer server;
+        int port;
+        PortStatus status;
+        PortOwner owner;
+        unsigned launch;
+        ServerFailure::Kind kind;
+        unsigned code;
+        std::string who;  // the owner as recorded
+        std::string path; // the program as recorded
+    } cases[] = {
+        {"Apache, port held by nginx",
+         kCommandApacheStartStop,
+         MonitorServer::Apache,
+         8080,
+         PortStatus::InUse,
+         {812, "nginx"},
+         0,
+         ServerFailure::Kind::PortTaken,
+         1,
+         "nginx (pid 812)",
+         ""},
+        {"MySQL, port held out of sight",
+         kCommandMysqlStartStop,
+         MonitorServer::Mysql,
+         3306,
+         PortStatus::InUse,
+         {},
+         0,
+         ServerFailure::Kind::PortTaken,
+         1,
+         "",
+         ""},
+        {"MySQL, program missing",
+         kCommandMysqlStartStop,
+         MonitorServer::Mysql,
+         3306,
+         PortStatus::Free,
+         {},
+         win::kErrorFileNotFound,
+         ServerFailure::Kind::ProgramMissing,
+         2,
+         "",
+         "Server/MySQL/bin/mysqld.exe"},
+        {"Apache, privileged port",
+         kCommandApacheStartStop,
+         MonitorServer::Apache,
+         80,
+         PortStatus::Denied,
+         {},
+         0,
+         ServerFailure::Kind::NoRights,
+         win::kErrorAccessDenied,
+         "",
+         ""},
+        {"Apache, program refused",
+         kCommandApacheStartStop,
+         MonitorServer::Apache,
+         8080,
+         PortStatus::Free,
+         {},
+         win::kErrorAccessDenied,
+         ServerFailure::Kind::NoRights,
+         win::kErrorAccessDenied,
+         "",
+         "Server/Apache/Apache.exe"},
+    };
+    ASSERT_TRUE(Start());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.Write("Server/Apache/conf/httpd.conf",
+                  "Port " + std::to_string(c.server == MonitorServer::Apache ? c.port : 8080) +
+                      "\n");
+        network.ports = {{c.port, c.status}};
+        network.owner = c.owner;
+        processes.createResult = c.launch;
+        const unsigned before = controller->LastFailure(c.server).count;
+        view.messages.clear();
+        controller->OnCommand(c.command);
+        ASSERT_EQ(view.messages.size(), 1u);
+        const ServerFailureRecord record = controller->LastFailure(c.server);
+        EXPECT_EQ(record.count, before + 1);
+        EXPECT_EQ(record.text, MessageOnOneLine(view.messages[0].text));
+        EXPECT_EQ(record.last.kind, c.kind);
+        EXPECT_EQ(record.last.code, c.code);
+        EXPECT_EQ(record.last.port, c.port);
+        EXPECT_EQ(record.last.owner, c.who);
+        EXPECT_EQ(record.last.path, c.path.empty() ? "" : dir.File(c.path));
+        timers.Advance(1000);
     }
 }
 
@@ -363,6 +465,10 @@ TEST_F(MonitorTest, MysqlEndingRightAfterItsLaunchSaysWhyFromItsLog) {
     EXPECT_EQ(view.messages[0].text,
               Text(kStringMysqlStartError) + "\n\nmariadbd: unknown option '--bad'");
     EXPECT_EQ(view.messages[0].icon, MessageIcon::Exclamation);
+    EXPECT_EQ(controller->LastFailure(MonitorServer::Mysql).last.kind,
+              ServerFailure::Kind::EndedAtStart);
+    EXPECT_EQ(controller->LastFailure(MonitorServer::Mysql).last.detail,
+              "mariadbd: unknown option '--bad'");
 
     // Up for longer than the start: its end is no failed start.
     view.messages.clear();
@@ -390,7 +496,7 @@ TEST_F(MonitorTest, ServiceModeSwitchStopsTheServerThenInstallsTheService) {
     RunServer(kCommandApacheStartStop);
     processes.apacheStops = false;
     controller->OnCommand(kCommandApacheServiceMode);
-    EXPECT_TRUE(view.checks[kCommandApacheServiceMode]);
+    EXPECT_TRUE(view.serviceMode[MonitorServer::Apache]);
     EXPECT_FALSE(controller->IsCommandEnabled(kCommandApacheServiceMode));
     EXPECT_FALSE(processes.Ran("-k install"));
     // Apache's own buttons wait for the switch; MySQL's do not.
@@ -399,20 +505,20 @@ TEST_F(MonitorTest, ServiceModeSwitchStopsTheServerThenInstallsTheService) {
     EXPECT_TRUE(controller->IsCommandEnabled(kCommandMysqlStartStop));
     // The window stays live while it waits: the refresh runs.
     timers.Advance(2000);
-    EXPECT_EQ(view.controls[kControlApacheState], Text(kStringStopping));
+    EXPECT_EQ(view.stateText[MonitorServer::Apache], Text(kStringStopping));
     processes.alive.erase(processes.apachePid);
     timers.Advance(1000);
     EXPECT_TRUE(processes.Ran("Apache.exe -k install -n HVX_APACHE"));
     EXPECT_TRUE(apache->IsServiceMode());
     EXPECT_EQ(apache->GetState(), Stopped); // not started again
-    EXPECT_TRUE(view.checks[kCommandApacheServiceMode]);
-    EXPECT_TRUE(view.checkEnabled[kCommandApacheServiceMode]);
+    EXPECT_TRUE(view.serviceMode[MonitorServer::Apache]);
+    EXPECT_TRUE(view.serviceModeEnabled[MonitorServer::Apache]);
 
     // And back: a stopped server is switched at once.
     controller->OnCommand(kCommandApacheServiceMode);
     EXPECT_TRUE(processes.Ran("Apache.exe -k uninstall -n HVX_APACHE"));
     EXPECT_FALSE(apache->IsServiceMode());
-    EXPECT_FALSE(view.checks[kCommandApacheServiceMode]);
+    EXPECT_FALSE(view.serviceMode[MonitorServer::Apache]);
     EXPECT_TRUE(view.messages.empty());
 }
 
@@ -425,7 +531,7 @@ TEST_F(MonitorTest, AServerThatIsBeingLaunchedKeepsItsMode) {
     EXPECT_FALSE(mysql->IsServiceMode());
     EXPECT_FALSE(processes.Ran("--install"));
     timers.Advance(1000);
-    EXPECT_FALSE(view.checks[kCommandMysqlServiceMode]);
+    EXPECT_FALSE(view.serviceMode[MonitorServer::Mysql]);
     EXPECT_TRUE(controller->IsCommandEnabled(kCommandMysqlServiceMode));
 }
 
@@ -437,18 +543,18 @@ TEST_F(MonitorTest, ServiceModeWaitGivesUpAfterThirtySeconds) {
     EXPECT_TRUE(processes.Ran("mysqladmin"));
     timers.Advance(29000);
     EXPECT_TRUE(view.messages.empty());
-    EXPECT_TRUE(view.checks[kCommandMysqlServiceMode]);
+    EXPECT_TRUE(view.serviceMode[MonitorServer::Mysql]);
     timers.Advance(1500);
     ASSERT_EQ(view.messages.size(), 1u);
     EXPECT_NE(view.messages[0].text.find("MySQL"), std::string::npos);
-    EXPECT_FALSE(view.checks[kCommandMysqlServiceMode]);
-    EXPECT_TRUE(view.checkEnabled[kCommandMysqlServiceMode]);
+    EXPECT_FALSE(view.serviceMode[MonitorServer::Mysql]);
+    EXPECT_TRUE(view.serviceModeEnabled[MonitorServer::Mysql]);
     EXPECT_FALSE(mysql->IsServiceMode());
     EXPECT_FALSE(processes.Ran("--install"));
     EXPECT_FALSE(processes.Ran("--remove"));
     // Later refreshes keep the box as it was.
     timers.Advance(3000);
-    EXPECT_FALSE(view.checks[kCommandMysqlServiceMode]);
+    EXPECT_FALSE(view.serviceMode[MonitorServer::Mysql]);
 }
 
 TEST_F(MonitorTest, ServiceModeServerStartsAndStopsThroughTheServiceManager) {
@@ -459,10 +565,10 @@ TEST_F(MonitorTest, ServiceModeServerStartsAndStopsThroughTheServiceManager) {
     controller->OnCommand(kCommandMysqlStartStop);
     EXPECT_EQ(services.started, std::vector<std::string>{"HVX_MYSQL"});
     timers.Advance(1000);
-    EXPECT_EQ(view.controls[kControlMysqlState], Text(kStringStarting));
+    EXPECT_EQ(view.stateText[MonitorServer::Mysql], Text(kStringStarting));
     services.states["HVX_MYSQL"] = win::kServiceRunning;
     timers.Advance(1000);
-    EXPECT_EQ(view.controls[kControlMysqlState], Text(kStringRunning));
+    EXPECT_EQ(view.stateText[MonitorServer::Mysql], Text(kStringRunning));
     controller->OnCommand(kCommandMysqlStartStop);
     EXPECT_EQ(services.stopped, std::vector<std::string>{"HVX_MYSQL"});
     EXPECT_FALSE(processes.Ran("mysqladmin"));

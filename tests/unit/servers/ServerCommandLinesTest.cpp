@@ -90,10 +90,6 @@ TEST_F(CommandLinesTest, EveryOperationRunsItsCommandLine) {
         {"apache stop",
          [&] { apache.StopConsole(); },
          {"CreateProcess", a + "Apache.exe -k shutdown", opts(a, "Stopping Apache"), true, false}},
-        {"apache restart",
-         [&] { apache.Restart(); },
-         {"CreateProcess", a + "Apache.exe -k restart", opts(a, "Restarting Apache"), false,
-          false}},
         {"mysql install",
          [&] { mysql.InstallService(); },
          {"WinExec",
@@ -128,7 +124,7 @@ TEST_F(CommandLinesTest, EveryOperationRunsItsCommandLine) {
         EXPECT_EQ(call.keptInfo, c.expected.keptInfo);
         EXPECT_FALSE(call.show);
     }
-    EXPECT_EQ(messages.texts, std::vector<std::string>{"Apache.exe -k restart"});
+    EXPECT_TRUE(messages.texts.empty()) << "no operation opens a box";
 }
 
 TEST_F(CommandLinesTest, ApacheLinesStayUnquotedMySqlStartIsQuoted) {
@@ -157,17 +153,14 @@ TEST_F(CommandLinesTest, MySqlCommandEdgeCases) {
 TEST_F(CommandLinesTest, MysqldCandidateChoice) {
     struct Case {
         const char* name;
-        bool nt;
         std::vector<std::string> present;
         std::string chosen;
     };
     const Case cases[] = {
-        {"NT, both present", true, {"mysqld-nt", "mysqld"}, "mysqld-nt.exe"},
-        {"NT, only mysqld", true, {"mysqld"}, "mysqld.exe"},
-        {"NT, named with .exe", true, {"mysqld-nt.exe"}, "mysqld-nt.exe"},
-        {"NT, none: the last tried", true, {}, "mysqld.exe"},
-        {"not NT: never mysqld-nt", false, {"mysqld-nt", "mysqld"}, "mysqld.exe"},
-        {"not NT, only mysqld-nt", false, {"mysqld-nt"}, "mysqld.exe"},
+        {"both present", {"mysqld-nt", "mysqld"}, "mysqld-nt.exe"},
+        {"only mysqld", {"mysqld"}, "mysqld.exe"},
+        {"named with .exe", {"mysqld-nt.exe"}, "mysqld-nt.exe"},
+        {"none: the last tried", {}, "mysqld.exe"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -176,12 +169,10 @@ TEST_F(CommandLinesTest, MysqldCandidateChoice) {
         fs::create_directories(bin);
         for (const auto& f : c.present)
             Touch("Server/MySQL/bin/" + f);
-        context.ntPlatform = c.nt;
         CMySQLServer mysql(context, dir);
         EXPECT_EQ(mysql.GetMysqldPath(), bin + c.chosen);
         EXPECT_EQ(mysql.GetConfigFile(), dir + "Server/MySQL/my.cnf");
     }
-    context.ntPlatform = true;
 }
 
 TEST_F(CommandLinesTest, InstallAndRemoveResults) {
@@ -201,41 +192,6 @@ TEST_F(CommandLinesTest, InstallAndRemoveResults) {
     EXPECT_FALSE(apache.HasService()) << "closed before removal";
     processes.winExecResult = win::kWinExecOk;
     EXPECT_EQ(apache.RemoveService(), 0u);
-}
-
-TEST_F(CommandLinesTest, RestartVariants) {
-    services.states["HVX_APACHE"] = win::kServiceRunning;
-    services.states["HVX_MYSQL"] = win::kServiceRunning;
-    CApacheServer apache(context, dir);
-    CMySQLServer mysql(context, dir);
-    apache.SetServiceMode(true);
-    mysql.SetServiceMode(true);
-    EXPECT_EQ(apache.Restart(), 0u);
-    EXPECT_TRUE(apache.IsRestartPending());
-    EXPECT_EQ(mysql.Restart(), 1u) << "the result of the stop request";
-    EXPECT_TRUE(mysql.IsRestartPending());
-    EXPECT_EQ(services.stopped, (std::vector<std::string>{"HVX_APACHE", "HVX_MYSQL"}));
-    EXPECT_TRUE(processes.calls.empty());
-
-    // Console MySQL: Stop, then a Start that finds it Stopping and does nothing.
-    Touch("Server/MySQL/bin/mysqld");
-    CMySQLServer console(context, dir);
-    ASSERT_EQ(console.Start(), 0u);
-    processes.alive.insert(console.GetProcessInfo().processId);
-    console.PollStatus();
-    ASSERT_EQ(console.GetState(), Running);
-    processes.calls.clear();
-    EXPECT_EQ(console.Restart(), 0u);
-    EXPECT_EQ(console.GetState(), Stopping);
-    ASSERT_EQ(processes.calls.size(), 1u);
-    EXPECT_NE(processes.calls[0].commandLine.find("shutdown"), std::string::npos);
-
-    // Console Apache: a failed launch gives 0, a started one 1.
-    CApacheServer consoleApache(context, dir);
-    processes.createResult = win::kErrorFileNotFound;
-    EXPECT_EQ(consoleApache.Restart(), 0u);
-    processes.createResult = 0;
-    EXPECT_EQ(consoleApache.Restart(), 1u);
 }
 
 TEST_F(CommandLinesTest, ApachePortComesFromHttpdConf) {

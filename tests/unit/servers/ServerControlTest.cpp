@@ -4,7 +4,6 @@
 
 #include "core/common/ManualTimerHost.h"
 #include "core/servers/CServerControl.h"
-#include "core/system/RegisteredMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +18,6 @@ namespace {
 class TestServer : public CServerControl {
 public:
     TestServer(ServerContext& context, const char* name) : CServerControl(context, name) {}
-    unsigned Restart() override { return 0; }
     unsigned InstallService() override { return 0; }
     unsigned RemoveService() override { return 0; }
     unsigned StartConsole() override {
@@ -65,7 +63,7 @@ protected:
     ServerContext context{handles, processes, network};
 };
 
-TEST_F(ServerControlTest, ConstructionSetsTheInitialFieldsAndRegistersTheStatusMessage) {
+TEST_F(ServerControlTest, ConstructionSetsTheInitialFields) {
     services.states["HVX_APACHE"] = win::kServiceStopped;
     TestServer s(context, "HVX_APACHE");
     EXPECT_EQ(s.GetState(), Stopped);
@@ -75,11 +73,8 @@ TEST_F(ServerControlTest, ConstructionSetsTheInitialFieldsAndRegistersTheStatusM
     EXPECT_FALSE(s.IsRestartPending());
     EXPECT_TRUE(s.GetConfigFile().empty());
     EXPECT_TRUE(s.HasService());
-    EXPECT_EQ(s.GetStatusMessage(), RegisterWindowMessage("HVX_HVX_APACHE"));
-    EXPECT_GE(s.GetStatusMessage(), 0xC000u);
     TestServer other(context, "HVX_MYSQL");
     EXPECT_FALSE(other.HasService());
-    EXPECT_NE(other.GetStatusMessage(), s.GetStatusMessage());
 }
 
 TEST_F(ServerControlTest, LongNamesAndConfigPathsAreCut) {
@@ -316,7 +311,7 @@ TEST_F(ServerControlTest, AServerEndingUnaskedIsReportedOnceToItsOwner) {
         RecordingOwner owner;
         TestServer s(context, "HVX_END");
         if (c.hasOwner)
-            s.SetOwnerWindow(&owner);
+            owner.Listen(s);
         MakeRunning(s);
         s.SetRestartPending(c.restartPending);
         processes.alive.erase(s.pid);
@@ -324,10 +319,7 @@ TEST_F(ServerControlTest, AServerEndingUnaskedIsReportedOnceToItsOwner) {
         s.PollStatus();
         EXPECT_EQ(s.GetState(), Stopped);
         EXPECT_EQ(s.GetProcessInfo(), ProcessInfo{});
-        ASSERT_EQ(owner.messages.size(), c.messages);
-        if (c.messages) {
-            EXPECT_EQ(owner.messages[0], s.GetStatusMessage());
-        }
+        EXPECT_EQ(owner.ends, c.messages);
     }
 }
 
@@ -355,7 +347,7 @@ TEST_F(ServerControlTest, AServerEndingRightAfterItsLaunchDidNotStart) {
         SCOPED_TRACE(c.name);
         RecordingOwner owner;
         TestServer s(context, "HVX_QUICK");
-        s.SetOwnerWindow(&owner);
+        owner.Listen(s);
         ASSERT_EQ(s.Start(), 0u);
         processes.alive.insert(s.pid);
         for (int i = 0; i < c.pollsAlive; ++i)
@@ -366,7 +358,7 @@ TEST_F(ServerControlTest, AServerEndingRightAfterItsLaunchDidNotStart) {
         s.PollStatus();
         EXPECT_EQ(s.GetState(), Stopped);
         EXPECT_EQ(s.EndedRightAfterStart(), c.failedStart);
-        EXPECT_EQ(owner.messages.size(), c.messages);
+        EXPECT_EQ(owner.ends, c.messages);
         s.SetRestartPending(false);
         if (c.failedStart) {
             ASSERT_EQ(s.Start(), 0u);
@@ -376,20 +368,20 @@ TEST_F(ServerControlTest, AServerEndingRightAfterItsLaunchDidNotStart) {
     // An asked-for stop right after the start is no failed start.
     RecordingOwner owner;
     TestServer s(context, "HVX_QUICKSTOP");
-    s.SetOwnerWindow(&owner);
+    owner.Listen(s);
     MakeRunning(s);
     ASSERT_EQ(s.Stop(), 0u);
     processes.alive.erase(s.pid);
     s.PollStatus();
     EXPECT_EQ(s.GetState(), Stopped);
     EXPECT_FALSE(s.EndedRightAfterStart());
-    EXPECT_TRUE(owner.messages.empty());
+    EXPECT_EQ(owner.ends, 0u);
 }
 
 TEST_F(ServerControlTest, AStoppingServerStaysStoppingWhileItsProcessLives) {
     RecordingOwner owner;
     TestServer s(context, "HVX_STOP");
-    s.SetOwnerWindow(&owner);
+    owner.Listen(s);
     MakeRunning(s);
     EXPECT_EQ(s.Stop(), 0u);
     for (int i = 0; i < 3; ++i) {
@@ -399,7 +391,7 @@ TEST_F(ServerControlTest, AStoppingServerStaysStoppingWhileItsProcessLives) {
     processes.alive.clear();
     s.PollStatus();
     EXPECT_EQ(s.GetState(), Stopped);
-    EXPECT_TRUE(owner.messages.empty()) << "an asked-for stop is no surprise";
+    EXPECT_EQ(owner.ends, 0u) << "an asked-for stop is no surprise";
 }
 
 TEST_F(ServerControlTest, ThePollerRunsEvery700MsOverTheTableAndNeverPollsAnEleventhServer) {

@@ -2,7 +2,7 @@
 
 // Stand-ins for what cannot run here (a service manager) and recorders for what the
 // server objects ask of the system, to check command lines and state rules.
-#include "core/servers/ServerOwner.h"
+#include "core/servers/CServerControl.h"
 #include "core/system/HostNetwork.h"
 #include "core/system/Processes.h"
 #include "core/system/ServiceManager.h"
@@ -148,12 +148,13 @@ public:
     std::vector<int> probed;
 };
 
-class RecordingOwner : public ServerOwner {
+// Counts the ends a server reports without being asked (SetEndListener).
+class RecordingOwner {
 public:
-    void PostServerMessage(unsigned message, std::uintptr_t, std::intptr_t) override {
-        messages.push_back(message);
+    void Listen(CServerControl& server) {
+        server.SetEndListener([this] { ++ends; });
     }
-    std::vector<unsigned> messages;
+    std::size_t ends = 0;
 };
 
 } // namespace hvx::test
