@@ -29,7 +29,7 @@ public:
     unsigned CreateProcess(const std::string&, const LaunchOptions&, ProcessInfo*) override {
         return 2;
     }
-    unsigned WinExec(const std::string&, bool) override { return 2; }
+    unsigned StartDetached(const std::string&, bool) override { return 2; }
     bool IsProcessAlive(int) override { return false; }
     bool ListProcesses(std::vector<ProcessEntry>&) override { return true; }
     void Sleep(unsigned) override {}

@@ -32,7 +32,7 @@ UpdateCommandHost::Handover InstallUpdateHost::AskMonitorToUpdate() {
 
 bool InstallUpdateHost::StartUpdater(std::string& error) {
     const std::string command = FormatPath(fmt::kUpdaterCommand, m_installDir);
-    if (m_processes.WinExec(command, true) <= 31) {
+    if (m_processes.StartDetached(command, true) != 0) {
         error = "cannot run " + command;
         return false;
     }

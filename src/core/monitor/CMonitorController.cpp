@@ -301,7 +301,7 @@ struct CMonitorController::Impl {
             return;
         }
         const std::string command = online.UpdaterCommandLine();
-        if (parts.processes.WinExec(command, true) <= 31) {
+        if (parts.processes.StartDetached(command, true) != 0) {
             // Ending now would leave the user with neither monitor nor updater.
             view.ShowWindow();
             install.Say(view, MonitorText::UpdaterMissing, MessageIcon::Exclamation, command);
@@ -474,7 +474,7 @@ bool CMonitorController::StartUpdater(std::string& error) {
         return false;
     }
     const std::string command = m->online.UpdaterCommandLine();
-    if (m->parts.processes.WinExec(command, true) <= 31) {
+    if (m->parts.processes.StartDetached(command, true) != 0) {
         error = "cannot run " + command;
         return false;
     }

@@ -56,8 +56,8 @@ std::string CVersionCheck::UpdaterCommandLine() const {
 bool CVersionCheck::OnNotifierClick() {
     if (!m_view.IsUpdateAvailable())
         return false;
-    // As WinExec: the result is not checked; the monitor ends either way.
-    m_processes.WinExec(UpdaterCommandLine(), true);
+    // The result is not checked: the monitor ends either way.
+    m_processes.StartDetached(UpdaterCommandLine(), true);
     m_view.Quit();
     return true;
 }

@@ -72,16 +72,15 @@ std::string CApacheServer::StopCommand() const {
 }
 
 unsigned CApacheServer::InstallService() {
-    const unsigned r = m_context.processes.WinExec(InstallCommand(), false);
-    if (r < 32)
+    const unsigned r = m_context.processes.StartDetached(InstallCommand(), false);
+    if (r != 0)
         return ReopenService() ? 1 : 0;
     return 0;
 }
 
 unsigned CApacheServer::RemoveService() {
     CloseService();
-    const unsigned r = m_context.processes.WinExec(RemoveCommand(), false);
-    return r < 32 ? r : 0;
+    return m_context.processes.StartDetached(RemoveCommand(), false);
 }
 
 unsigned CApacheServer::StartConsole() {

@@ -64,16 +64,15 @@ std::vector<std::string> CMySQLServer::StopEnvironment() const {
 }
 
 unsigned CMySQLServer::InstallService() {
-    const unsigned r = m_context.processes.WinExec(InstallCommand(), false);
-    if (r < 32)
+    const unsigned r = m_context.processes.StartDetached(InstallCommand(), false);
+    if (r != 0)
         return ReopenService() ? 1 : 0;
     return 0;
 }
 
 unsigned CMySQLServer::RemoveService() {
     CloseService();
-    const unsigned r = m_context.processes.WinExec(RemoveCommand(), false);
-    return r < 32 ? r : 0;
+    return m_context.processes.StartDetached(RemoveCommand(), false);
 }
 
 unsigned CMySQLServer::StartConsole() {

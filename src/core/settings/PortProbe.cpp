@@ -39,8 +39,8 @@ PortProbeStart StartPortProbe(Processes& processes, const std::string& installDi
     const std::string program = installDir + "PortProbe";
     if (!IsPortProbeInstalled(installDir))
         return {false, Fill(PageText(texts, "probe.missing"), program)};
-    const unsigned rc = processes.WinExec("\"" + program + ".exe\"", true);
-    if (rc <= 31)
+    const unsigned rc = processes.StartDetached("\"" + program + ".exe\"", true);
+    if (rc != 0)
         return {false, Fill(PageText(texts, "probe.failed"), program, std::to_string(rc))};
     return {true, {}};
 }

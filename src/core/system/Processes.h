@@ -44,8 +44,9 @@ public:
     virtual unsigned CreateProcess(const std::string& commandLine, const LaunchOptions& options,
                                    ProcessInfo* info) = 0;
 
-    // Starts a process and forgets it: above 31 on success, else 0, 2, 3 or 11.
-    virtual unsigned WinExec(const std::string& commandLine, bool show) = 0;
+    // Starts a process and forgets it (`show`: in sight, not hidden): 0 on success, else an
+    // error code (2 file not found, 3 path not found, 11 not a program...).
+    virtual unsigned StartDetached(const std::string& commandLine, bool show) = 0;
 
     // True while the process runs. Children of ours that ended are reaped here, so a
     // process that has ended but not yet been waited for counts as gone.

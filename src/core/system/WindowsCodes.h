@@ -12,8 +12,6 @@ inline constexpr unsigned kErrorBadFormat = 11;
 inline constexpr unsigned kErrorGenFailure = 31;
 inline constexpr unsigned kErrorBadExeFormat = 193;
 inline constexpr unsigned kErrorDirectory = 267;
-// WinExec reports success with a value above 31.
-inline constexpr unsigned kWinExecOk = 33;
 
 // Service states as a service manager reports them.
 inline constexpr unsigned kServiceStopped = 1;

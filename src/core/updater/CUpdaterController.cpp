@@ -121,7 +121,7 @@ void CUpdaterController::Cancel() {
 
 void CUpdaterController::RestartMonitorOnce() {
     if (!m_bHandedOver.exchange(true))
-        m_processes.WinExec(MonitorCommandLine(), true);
+        m_processes.StartDetached(MonitorCommandLine(), true);
 }
 
 void CUpdaterController::OnCheckTimer() {
@@ -385,9 +385,9 @@ bool CUpdaterController::Install(const std::vector<Verified>& verified) {
     bool programStarted = false;
     for (const auto& [v, kind] : installed) {
         if (kind == UpdateFileKind::Program) {
-            const unsigned result =
-                m_processes.WinExec(DownloadedFileCommandLine(v->target, m_strInstallDir), true);
-            if (result > 31) {
+            const unsigned result = m_processes.StartDetached(
+                DownloadedFileCommandLine(v->target, m_strInstallDir), true);
+            if (result == 0) {
                 programStarted = true;
                 m_bHandedOver = true;
             } else {

@@ -371,7 +371,7 @@ unsigned PosixProcesses::CreateProcess(const std::string& commandLine, const Lau
     return 0;
 }
 
-unsigned PosixProcesses::WinExec(const std::string& commandLine, bool show) {
+unsigned PosixProcesses::StartDetached(const std::string& commandLine, bool show) {
     const Resolved r = Resolve(commandLine);
     if (r.error != 0)
         return r.error == win::kErrorPathNotFound ? win::kErrorPathNotFound
@@ -379,13 +379,7 @@ unsigned PosixProcesses::WinExec(const std::string& commandLine, bool show) {
     LaunchOptions options;
     options.hidden = !show;
     const unsigned err = SpawnArgv(r.argv, options, nullptr);
-    if (err == 0)
-        return win::kWinExecOk;
-    if (err == win::kErrorFileNotFound || err == win::kErrorPathNotFound)
-        return err;
-    if (err == win::kErrorBadExeFormat)
-        return win::kErrorBadFormat;
-    return 0;
+    return err == win::kErrorBadExeFormat ? win::kErrorBadFormat : err;
 }
 
 void PosixProcesses::ReapChildren() {

@@ -21,7 +21,7 @@ public:
 
     unsigned CreateProcess(const std::string& commandLine, const LaunchOptions& options,
                            ProcessInfo* info) override;
-    unsigned WinExec(const std::string& commandLine, bool show) override;
+    unsigned StartDetached(const std::string& commandLine, bool show) override;
     bool IsProcessAlive(int processId) override;
     bool ListProcesses(std::vector<ProcessEntry>& out) override;
     void Sleep(unsigned ms) override;

@@ -102,8 +102,8 @@ TEST_F(PosixSystemTest, LaunchErrorsAreWindowsCodes) {
     Script("ok", "exit 0");
     options.workingDir = d + "does not exist";
     EXPECT_EQ(processes.CreateProcess(d + "ok", options, nullptr), win::kErrorDirectory);
-    EXPECT_EQ(processes.WinExec(d + "missing.exe", false), win::kErrorFileNotFound);
-    EXPECT_GT(processes.WinExec(d + "ok", false), 31u);
+    EXPECT_EQ(processes.StartDetached(d + "missing.exe", false), win::kErrorFileNotFound);
+    EXPECT_EQ(processes.StartDetached(d + "ok", false), 0u);
 }
 
 TEST_F(PosixSystemTest, BatchFilesRunThroughTheShellWithTheirProgramResolved) {
@@ -111,7 +111,7 @@ TEST_F(PosixSystemTest, BatchFilesRunThroughTheShellWithTheirProgramResolved) {
     // As the syntax test writes it: an unquoted program path with a blank, ".exe", and a
     // redirection for the shell.
     std::ofstream(d + "test.bat") << d << "sub dir/apache.exe -t 2> \"" << d << "out.txt\"";
-    EXPECT_GT(processes.WinExec(d + "test.bat", false), 31u);
+    EXPECT_EQ(processes.StartDetached(d + "test.bat", false), 0u);
     EXPECT_EQ(Read("out.txt"), "Syntax OK\n");
 }
 

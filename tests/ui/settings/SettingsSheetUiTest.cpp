@@ -178,7 +178,7 @@ TEST_F(SettingsSheetUi, AMissingPortProbeIsToldAndTheSheetStaysOpen) {
 
 TEST_F(SettingsSheetUi, PortProbeStartsAndTheSheetClosesTakingThePageOver) {
     files.dir.Write("PortProbe", "");
-    ui.processes.winExecResult = 33;
+    ui.processes.detachedResult = 0;
     Open();
     sheet->Tabs()->setCurrentIndex(2);
     EXPECT_TRUE(

@@ -39,15 +39,15 @@ public:
         started.push_back(commandLine);
         return 2;
     }
-    unsigned WinExec(const std::string& commandLine, bool) override {
+    unsigned StartDetached(const std::string& commandLine, bool) override {
         started.push_back(commandLine);
-        return winExecResult;
+        return detachedResult;
     }
     bool IsProcessAlive(int) override { return false; }
     bool ListProcesses(std::vector<ProcessEntry>&) override { return true; }
     void Sleep(unsigned) override {}
     std::vector<std::string> started;
-    unsigned winExecResult = 2;
+    unsigned detachedResult = 2;
 };
 
 class FixedClock : public Clock {

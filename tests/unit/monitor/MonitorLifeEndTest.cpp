@@ -137,7 +137,7 @@ TEST_F(MonitorTest, AMissingUpdaterKeepsTheMonitorRunning) {
     ASSERT_TRUE(Start(true));
     timers.Advance(20000);
     ASSERT_TRUE(controller->IsUpdateAvailable());
-    processes.winExecResult = win::kErrorFileNotFound;
+    processes.detachedResult = win::kErrorFileNotFound;
     controller->OnNotifierClick();
     EXPECT_TRUE(view.quitCodes.empty());
     EXPECT_FALSE(controller->IsShutDown());

@@ -15,9 +15,9 @@ public:
         started.push_back(commandLine);
         return 0;
     }
-    unsigned WinExec(const std::string& commandLine, bool) override {
+    unsigned StartDetached(const std::string& commandLine, bool) override {
         started.push_back(commandLine);
-        return 33;
+        return 0;
     }
     bool IsProcessAlive(int) override { return false; }
     bool ListProcesses(std::vector<ProcessEntry>&) override { return true; }

@@ -80,10 +80,10 @@ TEST_F(CommandLinesTest, EveryOperationRunsItsCommandLine) {
     const Case cases[] = {
         {"apache install",
          [&] { apache.InstallService(); },
-         {"WinExec", a + "Apache.exe -k install -n HVX_APACHE", {}, false, false}},
+         {"StartDetached", a + "Apache.exe -k install -n HVX_APACHE", {}, false, false}},
         {"apache remove",
          [&] { apache.RemoveService(); },
-         {"WinExec", a + "Apache.exe -k uninstall -n HVX_APACHE", {}, false, false}},
+         {"StartDetached", a + "Apache.exe -k uninstall -n HVX_APACHE", {}, false, false}},
         {"apache start",
          [&] { apache.StartConsole(); },
          {"CreateProcess", a + "Apache.exe -k start", opts(a, "Apache"), true, false}},
@@ -92,7 +92,7 @@ TEST_F(CommandLinesTest, EveryOperationRunsItsCommandLine) {
          {"CreateProcess", a + "Apache.exe -k shutdown", opts(a, "Stopping Apache"), true, false}},
         {"mysql install",
          [&] { mysql.InstallService(); },
-         {"WinExec",
+         {"StartDetached",
           m + "mysqld-max-nt.exe --install HVX_MYSQL --defaults-file=\"" + dir +
               "Server/MySQL/my.cnf\"",
           {},
@@ -100,7 +100,7 @@ TEST_F(CommandLinesTest, EveryOperationRunsItsCommandLine) {
           false}},
         {"mysql remove",
          [&] { mysql.RemoveService(); },
-         {"WinExec", m + "mysqld-max-nt.exe --remove HVX_MYSQL", {}, false, false}},
+         {"StartDetached", m + "mysqld-max-nt.exe --remove HVX_MYSQL", {}, false, false}},
         {"mysql start",
          [&] { mysql.StartConsole(); },
          {"CreateProcess", "\"" + m + "mysqld-nt.exe\" --standalone --language=korean --skip-bdb ",
@@ -177,11 +177,11 @@ TEST_F(CommandLinesTest, MysqldCandidateChoice) {
 
 TEST_F(CommandLinesTest, InstallAndRemoveResults) {
     CApacheServer apache(context, dir);
-    processes.winExecResult = win::kWinExecOk;
+    processes.detachedResult = 0u;
     EXPECT_EQ(apache.InstallService(), 0u);
     EXPECT_EQ(processes.slept, 0u) << "a successful install opens the service later";
 
-    processes.winExecResult = win::kErrorFileNotFound;
+    processes.detachedResult = win::kErrorFileNotFound;
     EXPECT_EQ(apache.InstallService(), 0u) << "failed and no service to reopen";
     EXPECT_EQ(processes.slept, 200u);
     services.states["HVX_APACHE"] = win::kServiceStopped;
@@ -190,7 +190,7 @@ TEST_F(CommandLinesTest, InstallAndRemoveResults) {
 
     EXPECT_EQ(apache.RemoveService(), win::kErrorFileNotFound);
     EXPECT_FALSE(apache.HasService()) << "closed before removal";
-    processes.winExecResult = win::kWinExecOk;
+    processes.detachedResult = 0u;
     EXPECT_EQ(apache.RemoveService(), 0u);
 }
 

@@ -18,7 +18,7 @@ namespace hvx::test {
 class FakeProcesses : public Processes {
 public:
     struct Call {
-        std::string kind; // "CreateProcess" or "WinExec"
+        std::string kind; // "CreateProcess" or "StartDetached"
         std::string commandLine;
         LaunchOptions options;
         bool keptInfo = false;
@@ -38,9 +38,9 @@ public:
         }
         return 0;
     }
-    unsigned WinExec(const std::string& commandLine, bool show) override {
-        calls.push_back({"WinExec", commandLine, {}, false, show});
-        return winExecResult;
+    unsigned StartDetached(const std::string& commandLine, bool show) override {
+        calls.push_back({"StartDetached", commandLine, {}, false, show});
+        return detachedResult;
     }
     bool IsProcessAlive(int pid) override {
         ++aliveQueries;
@@ -77,7 +77,7 @@ public:
     std::set<int> alive;
     std::vector<ProcessEntry> processList;
     unsigned createResult = 0;
-    unsigned winExecResult = win::kWinExecOk;
+    unsigned detachedResult = 0u;
     int nextPid = 5000;
     int aliveQueries = 0;
     int listCalls = 0;

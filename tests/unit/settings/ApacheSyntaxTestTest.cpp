@@ -35,7 +35,7 @@ public:
             info->processId = 77;
         return startError;
     }
-    unsigned WinExec(const std::string&, bool) override { return 0; }
+    unsigned StartDetached(const std::string&, bool) override { return 0; }
     bool IsProcessAlive(int pid) override { return pid == 77 && alive; }
     bool ListProcesses(std::vector<ProcessEntry>&) override { return true; }
     void Sleep(unsigned) override {}

@@ -11,10 +11,10 @@
 namespace hvx {
 namespace {
 
-class FailingWinExec : public test::RecordingProcesses {
+class FailingStart : public test::RecordingProcesses {
 public:
-    unsigned WinExec(const std::string& commandLine, bool show) override {
-        test::RecordingProcesses::WinExec(commandLine, show);
+    unsigned StartDetached(const std::string& commandLine, bool show) override {
+        test::RecordingProcesses::StartDetached(commandLine, show);
         return 2;
     }
 };
@@ -45,7 +45,7 @@ TEST(PortProbe, MissingOrFailingPortProbeIsToldInTheLanguageOfThePage) {
         test::TempDir dir;
         const std::string program = dir.Path() + "PortProbe";
 
-        FailingWinExec processes;
+        FailingStart processes;
         const PortProbeStart missing = StartPortProbe(processes, dir.Path(), *texts);
         EXPECT_FALSE(missing.started);
         EXPECT_NE(missing.problem.find(c.missing), std::string::npos) << missing.problem;
