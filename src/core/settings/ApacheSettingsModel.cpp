@@ -73,9 +73,10 @@ SettingsReport ApacheSettingsModel::Save() {
             written.push_back(i);
         }
         if (lines != before) {
-            if (const FileError e = ReplaceSettingsFile(m_paths[f], JoinTextLines(lines));
+            std::string reason;
+            if (const FileError e = ReplaceSettingsFile(m_paths[f], JoinTextLines(lines), &reason);
                 e != FileError::None) {
-                report.problems.push_back(FileProblem(m_paths[f], e));
+                report.problems.push_back(FileProblem(m_paths[f], e, reason));
                 continue;
             }
         }

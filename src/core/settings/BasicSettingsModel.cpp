@@ -58,8 +58,9 @@ SettingsReport BasicSettingsModel::Save() {
         e.written = now[i];
         edits.push_back(std::move(e));
     }
-    if (const FileError e = SaveProfileEdits(m_iniPath, edits, true); e != FileError::None)
-        report.problems.push_back(FileProblem(m_iniPath, e));
+    std::string reason;
+    if (const FileError e = SaveProfileEdits(m_iniPath, edits, true, &reason); e != FileError::None)
+        report.problems.push_back(FileProblem(m_iniPath, e, reason));
     if (!m_autostart.SetAutoRun(m_autostartName, m_current.autoStartHalvex))
         report.problems.push_back("autostart entry \"" + m_autostartName + "\": cannot be written");
     return report;

@@ -60,8 +60,9 @@ SettingsReport DdnsSettingsModel::Save() {
     for (std::size_t i = 0; i < now.size(); ++i)
         edits.push_back({kKeys[i + 1].section, kKeys[i + 1].name, m_loadedRaw[i + 1], *now[i],
                          std::nullopt, false});
-    if (const FileError e = SaveProfileEdits(m_iniPath, edits, true); e != FileError::None)
-        report.problems.push_back(FileProblem(m_iniPath, e));
+    std::string reason;
+    if (const FileError e = SaveProfileEdits(m_iniPath, edits, true, &reason); e != FileError::None)
+        report.problems.push_back(FileProblem(m_iniPath, e, reason));
     return report;
 }
 

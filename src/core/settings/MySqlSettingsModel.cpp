@@ -62,8 +62,10 @@ SettingsReport MySqlSettingsModel::Save() {
         {ini::kSectionMysql, ini::kMysqlRootPass, m_loaded.rootPass, rootPass, std::nullopt, false},
         {ini::kSectionMysql, ini::kMysqlOptionStr, m_loaded.options, m_current.options,
          std::nullopt, false}};
-    if (const FileError e = SaveProfileEdits(m_iniPath, edits, true); e != FileError::None) {
-        report.problems.push_back(FileProblem(m_iniPath, e));
+    std::string reason;
+    if (const FileError e = SaveProfileEdits(m_iniPath, edits, true, &reason);
+        e != FileError::None) {
+        report.problems.push_back(FileProblem(m_iniPath, e, reason));
         // Not stored: the server goes back to the stored password, which the stops use.
         std::string error;
         if (applied && !m_applier(rootPass, m_loaded.rootPass, error))
@@ -105,8 +107,9 @@ SettingsReport MySqlSettingsModel::Save() {
         return report; // edited by hand while the sheet was open: theirs stands
     if (now == FileError::None && onDisk == box)
         return report;
-    if (const FileError e = ReplaceSettingsFile(m_myCnfPath, box); e != FileError::None) {
-        report.problems.push_back(FileProblem(m_myCnfPath, e));
+    std::string why;
+    if (const FileError e = ReplaceSettingsFile(m_myCnfPath, box, &why); e != FileError::None) {
+        report.problems.push_back(FileProblem(m_myCnfPath, e, why));
         return report;
     }
     if (changedOnDisk)

@@ -127,14 +127,15 @@ std::string ExtensionManualUrl(std::string_view fileName) {
     return std::string(kPhpSite) + "/" + rest;
 }
 
-FileError UpdateExtensions(const std::string& phpIni, const std::vector<std::string>& checked) {
+FileError UpdateExtensions(const std::string& phpIni, const std::vector<std::string>& checked,
+                           std::string* reason) {
     std::string text;
     if (const FileError e = ReadSettingsFile(phpIni, text); e != FileError::None)
         return e;
     const std::string updated = BuildExtensionIni(text, checked);
     if (updated == text)
         return FileError::None;
-    return ReplaceSettingsFile(phpIni, updated);
+    return ReplaceSettingsFile(phpIni, updated, reason);
 }
 
 } // namespace hvx

@@ -36,7 +36,9 @@ inline constexpr const char* kExtensionHelpUrl =
     "https://www.php.net/manual/en/install.windows.extensions.php";
 
 // Rewrites the extension lines of the PHP.INI at `phpIni` to load `checked`. A PHP.INI that
-// cannot be read is not written.
-FileError UpdateExtensions(const std::string& phpIni, const std::vector<std::string>& checked);
+// cannot be read is not written; one that cannot be replaced puts the replacer's words in
+// `reason` (when given).
+FileError UpdateExtensions(const std::string& phpIni, const std::vector<std::string>& checked,
+                           std::string* reason = nullptr);
 
 } // namespace hvx

@@ -58,8 +58,10 @@ SettingsReport PhpSettingsModel::Save() {
     }
     if (!parsed.Changed())
         return report;
-    if (const FileError e = ReplaceSettingsFile(m_phpIni, parsed.Text()); e != FileError::None)
-        report.problems.push_back(FileProblem(m_phpIni, e));
+    std::string reason;
+    if (const FileError e = ReplaceSettingsFile(m_phpIni, parsed.Text(), &reason);
+        e != FileError::None)
+        report.problems.push_back(FileProblem(m_phpIni, e, reason));
     return report;
 }
 

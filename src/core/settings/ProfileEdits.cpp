@@ -25,7 +25,7 @@ std::vector<std::string> ReadProfileKeys(const std::string& path, std::span<cons
 }
 
 FileError SaveProfileEdits(const std::string& path, const std::vector<ProfileEdit>& edits,
-                           bool createMissing) {
+                           bool createMissing, std::string* reason) {
     std::string text;
     const FileError read = ReadSettingsFile(path, text);
     if (read == FileError::NotFound && !createMissing)
@@ -49,7 +49,7 @@ FileError SaveProfileEdits(const std::string& path, const std::vector<ProfileEdi
     }
     if (read == FileError::None && !parsed.Changed())
         return FileError::None;
-    return ReplaceSettingsFile(path, parsed.Text());
+    return ReplaceSettingsFile(path, parsed.Text(), reason);
 }
 
 } // namespace hvx

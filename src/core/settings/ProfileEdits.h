@@ -39,8 +39,9 @@ std::vector<std::string> ReadProfileKeys(const std::string& path, std::span<cons
 // the one the page read is written; a key that changed on disk meanwhile is written only
 // when the user changed it too, so a hand edit of another key survives. A file that is
 // missing is created when `createMissing`, otherwise left missing; a file that cannot be
-// read is not written. Nothing is written when the text would stay the same.
+// read is not written. Nothing is written when the text would stay the same. A failed
+// replacement puts the replacer's words in `reason` (when given).
 FileError SaveProfileEdits(const std::string& path, const std::vector<ProfileEdit>& edits,
-                           bool createMissing);
+                           bool createMissing, std::string* reason = nullptr);
 
 } // namespace hvx

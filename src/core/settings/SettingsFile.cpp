@@ -73,21 +73,27 @@ FileError ReadSettingsFile(const std::string& path, std::string& bytes) {
     return FileError::None;
 }
 
-FileError ReplaceSettingsFile(const std::string& path, std::string_view bytes) {
-    errno = 0;
-    if (ReplaceFileContents(path, bytes))
+FileError ReplaceSettingsFile(const std::string& path, std::string_view bytes,
+                              std::string* reason) {
+    std::string error;
+    if (ReplaceFileContents(path, bytes, error))
         return FileError::None;
-    const int e = errno;
+    // The replacer knows why (it saw the failure happen); the kind is only what can be
+    // told from the file system now, never a guess from whatever errno was left behind.
+    if (reason)
+        *reason = error;
     std::error_code ec;
     const fs::path target(path);
     if (target.has_parent_path() && !fs::is_directory(target.parent_path(), ec))
         return FileError::NotFound;
     if (fs::exists(target, ec) && !fs::is_regular_file(target, ec))
         return FileError::NotAFile;
-    return e != 0 ? FromErrno(e) : FileError::Other;
+    return FileError::Other;
 }
 
-std::string FileProblem(const std::string& path, FileError error) {
+std::string FileProblem(const std::string& path, FileError error, const std::string& reason) {
+    if (!reason.empty())
+        return reason;
     return path + ": " + std::string(FileErrorText(error));
 }
 

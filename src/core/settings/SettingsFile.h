@@ -29,10 +29,13 @@ inline constexpr std::size_t kMaxSettingsFileBytes = 16u << 20;
 FileError ReadSettingsFile(const std::string& path, std::string& bytes);
 
 // Replaces a file through the configuration store's atomic replacement (temporary file
-// and rename, permissions kept); on failure the old file stays as it was.
-FileError ReplaceSettingsFile(const std::string& path, std::string_view bytes);
+// and rename, permissions kept); on failure the old file stays as it was, and `reason`
+// (when given) gets the replacer's own words ("<path> is read-only; it was not changed").
+FileError ReplaceSettingsFile(const std::string& path, std::string_view bytes,
+                              std::string* reason = nullptr);
 
-// "<path>: permission denied": the file and the reason, for a message.
-std::string FileProblem(const std::string& path, FileError error);
+// "<path>: permission denied": the file and the reason, for a message; `reason`, the words
+// of whoever found the failure (they name the file), when there are any.
+std::string FileProblem(const std::string& path, FileError error, const std::string& reason = {});
 
 } // namespace hvx

@@ -85,9 +85,12 @@ void CPHPExtension::UpdateExtensions() {
             if (item->checkState(0) == Qt::Checked)
                 checked.push_back(item->text(0).toStdString());
         }
-        if (const FileError e = hvx::UpdateExtensions(m_phpIni, checked); e != FileError::None) {
+        std::string reason;
+        if (const FileError e = hvx::UpdateExtensions(m_phpIni, checked, &reason);
+            e != FileError::None) {
             QtMessageSink(this).ShowMessage(StringText(m_texts, 104).toStdString(),
-                                            FileProblem(m_phpIni, e), MessageIcon::Exclamation);
+                                            FileProblem(m_phpIni, e, reason),
+                                            MessageIcon::Exclamation);
             return;
         }
     }

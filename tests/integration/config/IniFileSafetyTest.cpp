@@ -229,6 +229,32 @@ TEST_F(IniFileSafetyTest, ReadOnlyIniIsNotWrittenAndTheWriteFails) {
     }
 }
 
+// A settings page that cannot replace its file says why in the replacer's own words (the
+// file is read-only, a lock was held too long...), not in a guess made afterwards.
+TEST_F(IniFileSafetyTest, ASavedPageThatCannotReplaceItsFileSaysWhyInTheReplacersWords) {
+    test::SettingsFiles f;
+    for (const std::string& p : {f.Httpd(), f.PhpIni(), f.MyCnf()})
+        ASSERT_EQ(::chmod(p.c_str(), 0444), 0) << p;
+    ApacheSettingsModel apache(f.Install());
+    PhpSettingsModel php(f.Install());
+    MySqlSettingsModel mysql(f.Install());
+    apache.Load();
+    php.Load();
+    mysql.Load();
+    apache.Current()[ApacheSettingsModel::kPort] = "8081";
+    php.Value("SMTP") = "mail.example";
+    mysql.Current().myCnf = "[mysqld]\nport=3307\n";
+    const std::string paths[] = {f.Httpd(), f.PhpIni(), f.MyCnf()};
+    const SettingsReport reports[] = {apache.Save(), php.Save(), mysql.Save()};
+    for (std::size_t i = 0; i < std::size(paths); ++i) {
+        SCOPED_TRACE(paths[i]);
+        ASSERT_EQ(reports[i].problems.size(), 1u);
+        EXPECT_EQ(reports[i].problems[0], paths[i] + " is read-only; it was not changed");
+    }
+    for (const std::string& p : {f.Httpd(), f.PhpIni(), f.MyCnf()})
+        ::chmod(p.c_str(), 0644);
+}
+
 TEST_F(IniFileSafetyTest, SymlinkedIniIsWrittenThroughToItsTarget) {
     fs::create_directories(dir.File("real"));
     struct Case {

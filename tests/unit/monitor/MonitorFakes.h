@@ -311,6 +311,7 @@ protected:
                            view};
         parts.servicesAvailable = servicesAvailable;
         parts.autoStartServers = autoStartServers;
+        parts.relaunch = relaunch;
         controller = std::make_unique<CMonitorController>(parts);
         return controller->OnInitDialog();
     }
@@ -339,6 +340,7 @@ protected:
     SyncRequestRunner syncRunner;
     bool servicesAvailable = true;
     bool autoStartServers = true;
+    bool relaunch = false; // the monitor can be started again (a language change)
     bool languageLoaded = false;
     std::unique_ptr<CApacheServer> apache;
     std::unique_ptr<CMySQLServer> mysql;

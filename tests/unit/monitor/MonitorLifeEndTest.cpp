@@ -2,6 +2,7 @@
 // same for every way out; and the notifier click that hands over to the updater.
 #include "MonitorFakes.h"
 
+#include "core/monitor/MonitorRunEnd.h"
 #include "core/system/WindowsCodes.h"
 
 using namespace hvx;
@@ -32,6 +33,64 @@ TEST_F(MonitorTest, ShutdownStopsConsoleServersWithTheStoredPassword) {
     EXPECT_FALSE(controller->IsCommandEnabled(kCommandApacheStartStop));
     controller->OnCommand(kCommandApacheStartStop);
     EXPECT_EQ(processes.calls.size(), calls);
+}
+
+// The end of a run, the same with or without windows: a language change hands the running
+// servers to the next monitor (started once the channel is let go), unless it cannot be
+// started; any other end stops the console servers and waits until they are gone.
+TEST_F(MonitorTest, TheRunEndsByRelaunchingOrByStoppingTheServers) {
+    struct Case {
+        const char* name;
+        bool canRelaunch; // the program can start a monitor again
+        int command;
+        bool relaunchStarts; // what starting it gives
+        MonitorRunEnd::Way way;
+    } cases[] = {
+        {"exit", true, kCommandExit, true, MonitorRunEnd::Way::ServersStopped},
+        {"language change", true, kCommandLangEnglish, true, MonitorRunEnd::Way::Relaunched},
+        {"language change, start refused", true, kCommandLangEnglish, false,
+         MonitorRunEnd::Way::RelaunchFailed},
+        {"language change, no way to start again", false, kCommandLangEnglish, true,
+         MonitorRunEnd::Way::ServersStopped},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        controller.reset();
+        view = RecordingView{};
+        processes.calls.clear();
+        ini["Halvex"]["LANG"] = "LANG_KR";
+        relaunch = c.canRelaunch;
+        ASSERT_TRUE(Start());
+        RunServer(kCommandApacheStartStop);
+        RunServer(kCommandMysqlStartStop);
+        controller->OnCommand(c.command);
+        std::vector<std::string> steps;
+        MonitorRunEnd::Hooks hooks{[&] { steps.push_back("release"); },
+                                   [&](std::string& error) {
+                                       steps.push_back("relaunch");
+                                       if (!c.relaunchStarts)
+                                           error = "no display";
+                                       return c.relaunchStarts;
+                                   },
+                                   nullptr};
+        ExitStopLimits limits;
+        limits.gracefulMs = 1000;
+        const MonitorRunEnd end =
+            MonitorRunEnd::Finish(*controller, *apache, *mysql, processes, limits, hooks);
+        EXPECT_EQ(end.way, c.way);
+        const bool handedOver = c.way != MonitorRunEnd::Way::ServersStopped;
+        const std::vector<std::string> expected =
+            handedOver ? std::vector<std::string>{"release", "relaunch"}
+                       : std::vector<std::string>{};
+        EXPECT_EQ(steps, expected);
+        EXPECT_EQ(end.error, c.way == MonitorRunEnd::Way::RelaunchFailed ? "no display" : "");
+        // The servers keep running for the next monitor, or are gone.
+        EXPECT_EQ(processes.Ran("Apache.exe -k shutdown"), !handedOver);
+        EXPECT_EQ(processes.Ran("mysqladmin"), !handedOver);
+        EXPECT_EQ(apache->GetState(), handedOver ? Running : Stopped);
+        EXPECT_EQ(mysql->GetState(), handedOver ? Running : Stopped);
+        EXPECT_TRUE(end.left.empty());
+    }
 }
 
 TEST_F(MonitorTest, ShutdownReadsThePasswordWithAnEmptyDefault) {
