@@ -11,7 +11,6 @@
 #include "core/monitor/OnlineServices.h"
 #include "core/monitor/ServerPanel.h"
 #include "core/monitor/ServiceModeSwitch.h"
-#include "core/net/ServiceAddresses.h"
 
 #include <array>
 #include <filesystem>
@@ -58,30 +57,13 @@ bool IsKnownCommand(int command) {
     case kCommandUpdateDnip:
     case kCommandShowMonitor:
     case kCommandServerSettings:
-    case kCommandAbout:
     case kCommandExit:
-    case kCommandAdminPage:
-    case kCommandMakerBoard:
-    case kCommandMysqlConsole:
-    case kCommandPhpMyAdmin:
-    case kCommandHomePage:
-    case kCommandChangeLog:
-    case kCommandMakerPhp:
-    case kCommandMakerTutorials:
-    case kCommandPhpResourceSite:
-    case kCommandMakerDownloads:
-    case kCommandMakerNews:
     case kCommandPhpExtensions:
-    case kCommandMakerHome:
-    case kCommandMakerHomeToo:
-    case kCommandServices:
-    case kCommandServerLogs:
-    case kCommandBanner:
     case kCommandApacheServiceMode:
     case kCommandMysqlServiceMode:
         return true;
     default:
-        return FindLanguageCommand(command).has_value();
+        return DesktopActions::Handles(command) || FindLanguageCommand(command).has_value();
     }
 }
 
@@ -370,39 +352,11 @@ struct CMonitorController::Impl {
             return online.UpdateDnip(true);
         case kCommandShowMonitor:
             return view.ShowWindow();
-        case kCommandAbout:
-            return desktop.OpenAbout();
         case kCommandExit:
             return self.Quit(0);
-        case kCommandHomePage:
-        case kCommandAdminPage:
-        case kCommandPhpMyAdmin:
-            return desktop.OpenPage(command);
-        case kCommandMysqlConsole:
-            return desktop.OpenMysqlConsole();
-        case kCommandChangeLog:
-            return desktop.OpenChangeLog();
-        case kCommandMakerBoard:
-            return desktop.OpenMakerPage("/board.php?ct=12&bid=100");
-        case kCommandMakerPhp:
-            return desktop.OpenMakerPage("/php.php?ct=5");
-        case kCommandMakerTutorials:
-            return desktop.OpenMakerPage("/tutorials.php?ct=15");
-        case kCommandPhpResourceSite:
-            return desktop.OpenUrl(ServiceAddresses::kPhpResourceSite);
-        case kCommandMakerDownloads:
-            return desktop.OpenMakerPage("/pds.php?ct=16");
-        case kCommandMakerNews:
-            return desktop.OpenMakerPage("/?ct=20");
-        case kCommandMakerHome:
-        case kCommandMakerHomeToo:
-        case kCommandBanner:
-            return desktop.OpenMakerPage("/");
-        case kCommandServices:
-            return desktop.OpenServiceView();
-        case kCommandServerLogs:
-            return desktop.OpenServerLogs();
         default:
+            if (DesktopActions::Handles(command))
+                return desktop.Run(command);
             if (FindLanguageCommand(command)) {
                 SwitchLanguage(command, install.Dir(), view);
                 // The new language needs a new start. The servers keep running: the next

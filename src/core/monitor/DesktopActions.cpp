@@ -97,6 +97,68 @@ std::string DesktopActions::PageAddress(int command) const {
     return CutText("http://127.0.0.1:" + m_pagePort() + path, kAddressBuffer - 1);
 }
 
+bool DesktopActions::Handles(int command) {
+    switch (command) {
+    case kCommandHomePage:
+    case kCommandAdminPage:
+    case kCommandPhpMyAdmin:
+    case kCommandAbout:
+    case kCommandMysqlConsole:
+    case kCommandChangeLog:
+    case kCommandMakerBoard:
+    case kCommandMakerPhp:
+    case kCommandMakerTutorials:
+    case kCommandPhpResourceSite:
+    case kCommandMakerDownloads:
+    case kCommandMakerNews:
+    case kCommandMakerHome:
+    case kCommandMakerHomeToo:
+    case kCommandBanner:
+    case kCommandServices:
+    case kCommandServerLogs:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void DesktopActions::Run(int command) {
+    switch (command) {
+    case kCommandHomePage:
+    case kCommandAdminPage:
+    case kCommandPhpMyAdmin:
+        return OpenPage(command);
+    case kCommandAbout:
+        return OpenAbout();
+    case kCommandMysqlConsole:
+        return OpenMysqlConsole();
+    case kCommandChangeLog:
+        return OpenChangeLog();
+    case kCommandMakerBoard:
+        return OpenMakerPage("/board.php?ct=12&bid=100");
+    case kCommandMakerPhp:
+        return OpenMakerPage("/php.php?ct=5");
+    case kCommandMakerTutorials:
+        return OpenMakerPage("/tutorials.php?ct=15");
+    case kCommandPhpResourceSite:
+        return OpenUrl(ServiceAddresses::kPhpResourceSite);
+    case kCommandMakerDownloads:
+        return OpenMakerPage("/pds.php?ct=16");
+    case kCommandMakerNews:
+        return OpenMakerPage("/?ct=20");
+    case kCommandMakerHome:
+    case kCommandMakerHomeToo:
+    case kCommandBanner:
+        return OpenMakerPage("/");
+    case kCommandServices:
+        return OpenServiceView();
+    case kCommandServerLogs:
+        return OpenServerLogs();
+    default:
+        return;
+    }
+}
+
 void DesktopActions::OpenUrl(const std::string& url) {
     const unsigned result = m_shell.OpenInBrowser(url);
     if (result == 0)

@@ -21,6 +21,12 @@ public:
     // empty for any other command.
     std::string PageAddress(int command) const;
 
+    // Whether `command` is one of these (the pages, the maker's pages, the change log, the
+    // console, the service view, the logs); Run does it.
+    static bool Handles(int command);
+    void Run(int command);
+
+private:
     void OpenPage(int command);
     void OpenUrl(const std::string& url);
     void OpenMakerPage(const char* path);
@@ -29,8 +35,6 @@ public:
     void OpenMysqlConsole();
     void OpenServiceView();
     void OpenServerLogs();
-
-private:
     void OpenFile(const std::string& path);
     std::string MysqlClientPath() const;
     void Say(MonitorText text, MessageIcon icon, std::string_view a1 = {},
