@@ -4,7 +4,6 @@ namespace hvx {
 
 // Result codes that cross into the monitor window, with the values its messages expect.
 namespace win {
-inline constexpr unsigned kErrorSuccess = 0;
 inline constexpr unsigned kErrorFileNotFound = 2;
 inline constexpr unsigned kErrorPathNotFound = 3;
 inline constexpr unsigned kErrorAccessDenied = 5;
@@ -22,12 +21,11 @@ inline constexpr unsigned kServiceContinuePending = 5;
 inline constexpr unsigned kServicePausePending = 6;
 inline constexpr unsigned kServicePaused = 7;
 
-// Service start types ("Start" value): automatic, manual (installed, not enabled),
-// disabled; 1 stands for "not installed" as a missing value reads.
+// Service start types ("Start" value): automatic, manual (installed, not enabled); 1
+// stands for "not installed" as a missing value reads.
 inline constexpr unsigned kStartMissing = 1;
 inline constexpr unsigned kStartAutomatic = 2;
 inline constexpr unsigned kStartManual = 3;
-inline constexpr unsigned kStartDisabled = 4;
 } // namespace win
 
 } // namespace hvx

@@ -2,7 +2,6 @@
 
 #include "core/toolkit/MenuMeasures.h"
 #include "core/toolkit/MenuShadow.h"
-#include "core/toolkit/WindowsVersionCode.h"
 #include "ui/toolkit/CFlatMenuStyle.h"
 #include "ui/toolkit/CaptureScreenRect.h"
 #include "ui/toolkit/CommandImages.h"
@@ -78,7 +77,7 @@ void CFlatMenu::Prepare() {
     else if (parentWidget() != nullptr)
         flat = FlatMenusEnabled(parentWidget());
     m_flat = flat;
-    const int band = (flat && MenusHaveShadow(WindowsVersionCode())) ? menulayout::kShadowBand : 0;
+    const int band = flat ? menulayout::kShadowBand : 0;
     if (flat && style() != CFlatMenuStyle::Instance())
         setStyle(CFlatMenuStyle::Instance());
     else if (!flat && style() == CFlatMenuStyle::Instance())

@@ -1,7 +1,6 @@
 #include "core/toolkit/MenuMeasures.h"
 #include "core/toolkit/MenuItemLook.h"
 #include "core/toolkit/MenuShadow.h"
-#include "core/toolkit/WindowsVersionCode.h"
 
 #include <gtest/gtest.h>
 
@@ -171,26 +170,6 @@ TEST(MenuShadow, TinyWindowsStayInside) {
         for (int h = 0; h < 10; ++h)
             ForEachShadowPixel(
                 w, h, [&](int x, int y, int) { EXPECT_TRUE(x >= 0 && x < w && y >= 0 && y < h); });
-}
-
-TEST(WindowsVersionCode, Table) {
-    struct Case {
-        OsVersion v;
-        int code;
-    };
-    const Case cases[] = {
-        {{OsPlatform::Win32s, 3, 1}, 1},     {{OsPlatform::Windows9x, 4, 10}, 3},
-        {{OsPlatform::Windows9x, 4, 90}, 4}, {{OsPlatform::Windows9x, 4, 0}, 2},
-        {{OsPlatform::NT, 4, 0}, 6},         {{OsPlatform::NT, 5, 0}, 7},
-        {{OsPlatform::NT, 5, 1}, 8},         {{OsPlatform::NT, 5, 2}, 5},
-        {{OsPlatform::NT, 6, 1}, 5},         {{OsPlatform::NT, 3, 51}, 5},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(WindowsVersionCodeOf(c.v), c.code);
-    EXPECT_EQ(WindowsVersionCode(), 5);
-    EXPECT_TRUE(MenusHaveShadow(WindowsVersionCode()));
-    EXPECT_FALSE(MenusHaveShadow(8));
-    EXPECT_TRUE(MenusHaveShadow(7));
 }
 
 TEST(MenuItemLook, DecisionTable) {
