@@ -30,7 +30,7 @@ struct MonitorParts {
     CServerControl& apache; // normally a CApacheServer
     CMySQLServer& mysql;
     TimerHost& timers;
-    Shell& shell;         // pages, folders, files, terminal programs
+    Shell& shell;         // pages, folders, files, terminal programs, the service view
     Processes& processes; // starts the updater
     HostNetwork& network; // the owner of a taken port, the local address
     HttpTransport& http;  // DDNS and version check (used from the request runner's thread)
@@ -48,7 +48,10 @@ struct MonitorParts {
 
 // The whole behaviour of the status window and its tray, without any window: start-up,
 // the timers, the buttons and check boxes, every command id, the notifier clicks and the
-// shutdown. The view only shows what it is told and forwards user actions here.
+// shutdown. The view only shows what it is told and forwards user actions here. It owns a
+// ServerPanel per server with its ServiceModeSwitch, the online services (the DDNS
+// accounts and the version check), the desktop actions and the menus, and routes each
+// command to the one it is about.
 class CMonitorController {
 public:
     explicit CMonitorController(MonitorParts parts);
