@@ -64,6 +64,11 @@ QFont DialogFont() {
     return font;
 }
 
+// The check box of a server's service mode.
+int ServiceModeBox(MonitorServer server) {
+    return server == MonitorServer::Apache ? kCommandApacheServiceMode : kCommandMysqlServiceMode;
+}
+
 } // namespace
 
 CMonitorDlg::CMonitorDlg(QWidget* parent, TimerHost* notifierTimers)
@@ -292,10 +297,6 @@ void CMonitorDlg::EnableStartStop(MonitorServer server, bool enabled) {
 void CMonitorDlg::EnableRestart(MonitorServer server, bool enabled) {
     EnableButton(server == MonitorServer::Apache ? kCommandApacheRestart : kCommandMysqlRestart,
                  enabled);
-}
-
-static int ServiceModeBox(MonitorServer server) {
-    return server == MonitorServer::Apache ? kCommandApacheServiceMode : kCommandMysqlServiceMode;
 }
 
 void CMonitorDlg::ShowServiceMode(MonitorServer server, bool on) {
