@@ -16,6 +16,7 @@
 #include "core/net/CVersionCheck.h"
 #include "core/net/ServiceAddresses.h"
 #include "core/servers/CApacheServer.h"
+#include "core/sites/SitesMenu.h"
 #include "core/system/WindowsCodes.h"
 
 #include <algorithm>
@@ -1101,6 +1102,11 @@ struct CMonitorController::Impl : HalvexnetView, DnipView, VersionCheckView {
     }
 
     void OnCommand(int command, CommandOrigin origin) {
+        if (parts.sites && SitesMenu::Owns(command)) {
+            if (const std::string address = parts.sites->AddressOf(command); !address.empty())
+                OpenUrl(address);
+            return;
+        }
         if (const auto which = ServerOfCommand(command)) {
             // Asked for by someone, even when there is nothing to do now (a start of a
             // server that is starting): the start-up timer must not act against it.
@@ -1264,7 +1270,10 @@ void CMonitorController::OnNotifierClick() {
 }
 
 MonitorMenu CMonitorController::BuildTrayMenu() const {
-    return Impl::BuildMenu(kMenuTray);
+    MonitorMenu menu = Impl::BuildMenu(kMenuTray);
+    if (m->parts.sites)
+        m->parts.sites->AddTo(menu, m->PagePort());
+    return menu;
 }
 
 MonitorMenu CMonitorController::BuildContextMenu() const {

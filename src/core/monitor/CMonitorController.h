@@ -21,6 +21,8 @@
 
 namespace hvx {
 
+class SitesMenu;
+
 // The two servers of the status window.
 enum class MonitorServer { Apache, Mysql };
 
@@ -58,6 +60,8 @@ struct MonitorParts {
     // Arranges for the monitor to be started again once this one has ended (a language
     // change); false when it cannot. Empty: not possible here, the monitor just ends.
     std::function<bool()> relaunch{};
+    // The tray menu's "Sites" submenu and its commands; null: no such submenu.
+    SitesMenu* sites = nullptr;
 };
 
 // The whole behaviour of the status window and its tray, without any window: start-up,

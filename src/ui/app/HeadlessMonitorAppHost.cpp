@@ -3,6 +3,8 @@
 #include "core/headless/MonitorCommandLine.h"
 #include "core/lang/LoadLangString.h"
 #include "core/monitor/CMonitorController.h"
+#include "core/sites/SitesMenu.h"
+#include "core/sites/SitesWatcher.h"
 #include "core/servers/CApacheServer.h"
 #include "core/servers/CMySQLServer.h"
 #include "core/servers/ServerStopWait.h"
@@ -77,6 +79,8 @@ int HeadlessMonitorAppHost::RunMainWindow() {
     // A language change: the monitor starts again once this one has let go of its channel.
     if (m_platform.relaunch)
         parts.relaunch = [] { return true; };
+    SitesMenu sitesMenu(installDir);
+    parts.sites = &sitesMenu;
     CMonitorController controller(parts);
     MonitorProcessHooks hooks(controller, apache, mysql, m_channel, installDir, true,
                               [this](std::string_view note) { m_view.Print("", note); });
@@ -92,7 +96,17 @@ int HeadlessMonitorAppHost::RunMainWindow() {
     // A failed start-up check (a configuration file missing) has printed its message and
     // asked to quit; without windows the exit status says so too.
     const bool started = controller.OnInitDialog();
+    // The folders of htdocs/ as sites, once the configuration is known to be there.
+    QtTimerHost sitesTimers;
+    SitesWatcher sites({installDir, m_platform.servers.processes, sitesTimers,
+                        m_platform.servers.events, m_platform.servers.fdWatch,
+                        [&apache] { return apache.GetState(); },
+                        [](const std::string& line) { PrintLine(line); },
+                        [](const std::string& line) { PrintLine(line); }});
+    if (started)
+        sites.Start();
     const int code = QCoreApplication::exec();
+    sites.Stop();
     controller.Shutdown();
     m_platform.requests.CancelAll();
     if (controller.KeepsServersRunning()) {
