@@ -17,6 +17,7 @@
 #include "core/monitor/MonitorView.h"
 #include "core/servers/CApacheServer.h"
 #include "core/servers/CMySQLServer.h"
+#include "core/sites/SitesMenu.h"
 #include "core/system/Shell.h"
 #include "core/system/SystemHandles.h"
 
@@ -287,6 +288,7 @@ protected:
                            view};
         parts.servicesAvailable = servicesAvailable;
         parts.autoStartServers = autoStartServers;
+        parts.sites = sites;
         controller = std::make_unique<CMonitorController>(parts);
         return controller->OnInitDialog();
     }
@@ -315,6 +317,7 @@ protected:
     SyncRequestRunner syncRunner;
     bool servicesAvailable = true;
     bool autoStartServers = true;
+    SitesMenu* sites = nullptr; // the tray's Sites submenu, when a test gives one
     bool languageLoaded = false;
     std::unique_ptr<CApacheServer> apache;
     std::unique_ptr<CMySQLServer> mysql;
