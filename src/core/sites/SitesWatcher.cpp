@@ -175,11 +175,38 @@ void SitesWatcher::RunPass() {
         Finish(Outcome::WriteFailed, error);
         return;
     }
+    // A running Apache is restarted gracefully by its own program, which runs the syntax
+    // test first and refuses (exit 3) when it fails: one run for both. Otherwise the test
+    // alone.
+    if (CurrentApacheState() == ServerState::Running) {
+        m_step = Step::Reloading;
+        if (!RunProgram("-k restart")) {
+            m_step = Step::Idle;
+            RestorePrevious();
+            Finish(Outcome::TestFailed, "the Apache program cannot be run");
+        }
+        return;
+    }
     m_step = Step::Testing;
     if (!RunProgram("-t")) {
         m_step = Step::Idle;
         // Nothing can vouch for the new file: the old one is put back.
         AfterTest(-1, "Apache's syntax test cannot be run");
+    }
+}
+
+ServerState SitesWatcher::CurrentApacheState() const {
+    return m_parts.apacheState ? m_parts.apacheState() : ServerState::Stopped;
+}
+
+void SitesWatcher::RestorePrevious() {
+    const std::string path = SitesConfPath(m_parts.installDir);
+    std::string error;
+    if (m_previous) {
+        ReplaceFileContents(path, *m_previous, error);
+    } else {
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
     }
 }
 
@@ -240,10 +267,14 @@ void SitesWatcher::OnProgramEnded() {
     if (m_step == Step::Testing) {
         AfterTest(exitCode, output);
     } else if (m_step == Step::Reloading) {
-        if (exitCode == 0)
+        if (exitCode == 0) {
             Finish(Outcome::Reloaded, {});
-        else
+        } else if (exitCode == kExitRestartRefused) {
+            RestorePrevious();
+            Finish(Outcome::TestFailed, OneLine(output));
+        } else {
             Finish(Outcome::ReloadFailed, OneLine(output));
+        }
     }
 }
 
@@ -254,19 +285,12 @@ void SitesWatcher::AfterTest(int exitCode, const std::string& output) {
     }
     // The previous file goes back, so that the running server and its next start keep what
     // worked.
-    const std::string path = SitesConfPath(m_parts.installDir);
-    std::string error;
-    if (m_previous) {
-        ReplaceFileContents(path, *m_previous, error);
-    } else {
-        std::error_code ec;
-        std::filesystem::remove(path, ec);
-    }
+    RestorePrevious();
     Finish(Outcome::TestFailed, OneLine(output));
 }
 
 void SitesWatcher::ReloadOrWait() {
-    const ServerState state = m_parts.apacheState ? m_parts.apacheState() : ServerState::Stopped;
+    const ServerState state = CurrentApacheState();
     if (state == ServerState::Running) {
         m_step = Step::Reloading;
         if (!RunProgram("-k restart"))
@@ -278,8 +302,7 @@ void SitesWatcher::ReloadOrWait() {
         m_step = Step::WaitingForApache;
         m_apacheWaits = 0;
         m_parts.timers.SetTimer(kTimerApacheStart, kApacheStartPollMs, [this] {
-            const ServerState now =
-                m_parts.apacheState ? m_parts.apacheState() : ServerState::Stopped;
+            const ServerState now = CurrentApacheState();
             if (now == ServerState::Starting && ++m_apacheWaits < 300)
                 return;
             m_parts.timers.KillTimer(kTimerApacheStart);

@@ -52,7 +52,7 @@ public:
 
     // The quiet time after a folder event: a burst (a clone, an unpacked archive) makes one
     // pass.
-    static constexpr unsigned kQuietMs = 40;
+    static constexpr unsigned kQuietMs = 20;
     // How long the syntax test or the restart may take before it is ended.
     static constexpr std::uint64_t kProgramLimitMs = 30000;
 
@@ -82,6 +82,8 @@ public:
 
 private:
     enum class Step { Idle, Testing, WaitingForApache, Reloading };
+    // The Apache program's exit when "-k restart" found the configuration broken.
+    static constexpr int kExitRestartRefused = 3;
     static constexpr int kTimerQuiet = 1;
     static constexpr int kTimerChild = 2;
     static constexpr int kTimerApacheStart = 3;
@@ -92,6 +94,8 @@ private:
     void WatchHtdocs();
     void OnFolderEvents();
     void RunPass();
+    ServerState CurrentApacheState() const;
+    void RestorePrevious();
     void ReportSkipped(const SiteList& list);
     bool RunProgram(const std::string& arguments);
     void OnProgramEnded();

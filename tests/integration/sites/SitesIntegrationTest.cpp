@@ -381,6 +381,7 @@ TEST_F(Sites, ReloadsDropNoRequest) {
     }
     stop = true;
     client.join();
+    ASSERT_TRUE(Settle()); // the last restart's end is told after its page answered
     EXPECT_EQ(failed, 0);
     EXPECT_GT(answered, 0);
     EXPECT_EQ(std::count(outcomes.begin(), outcomes.end(), SitesWatcher::Outcome::Reloaded), 5);
