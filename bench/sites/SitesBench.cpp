@@ -103,17 +103,24 @@ Load ApacheBench(int port, const std::string& host) {
     return load;
 }
 
+// Alternating runs (the machine's other load falls on both alike); the medians.
 void SideBySide(int port, const char* when, const std::string& siteHost) {
-    for (int round = 0; round < 2; ++round) {
+    constexpr int kRounds = 5;
+    std::vector<double> localRate, siteRate, localMs, siteMs;
+    int failed = 0;
+    for (int round = 0; round < kRounds; ++round) {
         const Load local = ApacheBench(port, "127.0.0.1");
-        std::printf("  %-22s 127.0.0.1       %8.0f req/s  %6.3f ms mean  %d failed\n", when,
-                    local.requestsPerSecond, local.meanMs, local.failed);
-        if (siteHost.empty())
-            continue;
         const Load site = ApacheBench(port, siteHost);
-        std::printf("  %-22s %-15s %8.0f req/s  %6.3f ms mean  %d failed\n", when, siteHost.c_str(),
-                    site.requestsPerSecond, site.meanMs, site.failed);
+        localRate.push_back(local.requestsPerSecond);
+        localMs.push_back(local.meanMs);
+        siteRate.push_back(site.requestsPerSecond);
+        siteMs.push_back(site.meanMs);
+        failed += std::max(0, local.failed) + std::max(0, site.failed);
     }
+    std::printf("  %-10s 127.0.0.1          median %6.0f req/s  %6.3f ms per request\n", when,
+                SpreadOf(localRate).p50, SpreadOf(localMs).p50);
+    std::printf("  %-10s %-18s median %6.0f req/s  %6.3f ms per request   (%d failed in all)\n",
+                when, siteHost.c_str(), SpreadOf(siteRate).p50, SpreadOf(siteMs).p50, failed);
 }
 
 } // namespace
@@ -150,7 +157,8 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
 
-    std::printf("Request cost, before any site of ours (ab -k -c 8 -n 5000, same page):\n");
+    std::printf("Request cost with one site (ab -k -c 8 -n 5000, the same page, 5 alternating "
+                "rounds):\n");
     Page(htdocs + "same", home);
     UntilAnswered(port, "same.localhost", home, Clock::now());
     SideBySide(port, "1 site", "same.localhost");
