@@ -71,12 +71,15 @@ void SitesWatcher::Start() {
     }
     m_started = true;
     WatchHtdocs();
+    if (!Watching())
+        RewatchLater();
     RunPass();
 }
 
 void SitesWatcher::Stop() {
     m_started = false;
     m_parts.timers.KillTimer(kTimerQuiet);
+    m_parts.timers.KillTimer(kTimerRewatch);
     if (m_folderWatch != 0 && m_parts.fdWatch)
         m_parts.fdWatch->Unwatch(m_folderWatch);
     m_folderWatch = 0;
@@ -96,6 +99,18 @@ void SitesWatcher::WatchHtdocs() {
     m_folderWatch = id;
 }
 
+void SitesWatcher::RewatchLater() {
+    if (!m_parts.events || !m_parts.fdWatch || !m_started)
+        return;
+    m_parts.timers.SetTimer(kTimerRewatch, kRewatchMs, [this] {
+        WatchHtdocs();
+        if (!Watching())
+            return;
+        m_parts.timers.KillTimer(kTimerRewatch);
+        Refresh(); // what changed while nobody watched
+    });
+}
+
 void SitesWatcher::OnFolderEvents() {
     if (!m_folderSource)
         return;
@@ -109,11 +124,12 @@ void SitesWatcher::OnFolderEvents() {
     }
     if (folderGone) {
         // htdocs/ itself was removed or renamed: its watch is dead. Without htdocs/ there
-        // are no sites; a new one is watched at the next Start.
+        // are no sites; one made again is watched once it is there.
         if (m_parts.fdWatch)
             m_parts.fdWatch->Unwatch(m_folderWatch);
         m_folderWatch = 0;
         m_folderSource.reset();
+        RewatchLater();
     }
     if (matters)
         Refresh();
@@ -153,6 +169,12 @@ void SitesWatcher::ReportSkipped(const SiteList& list) {
 
 void SitesWatcher::RunPass() {
     m_dirty = false;
+    if (!Watching() && m_started) {
+        // htdocs/ may be back: watched from this pass on.
+        WatchHtdocs();
+        if (Watching())
+            m_parts.timers.KillTimer(kTimerRewatch);
+    }
     SiteList list = ScanSites(HtdocsDir());
     ReportSkipped(list);
     if (m_folderSource) {

@@ -87,11 +87,15 @@ private:
     static constexpr int kTimerQuiet = 1;
     static constexpr int kTimerChild = 2;
     static constexpr int kTimerApacheStart = 3;
+    static constexpr int kTimerRewatch = 4;
+    // While htdocs/ cannot be watched (missing, or removed and made again), how often to try.
+    static constexpr unsigned kRewatchMs = 2000;
     static constexpr unsigned kChildPollMs = 10;
     static constexpr unsigned kApacheStartPollMs = 100;
 
     std::string HtdocsDir() const;
     void WatchHtdocs();
+    void RewatchLater();
     void OnFolderEvents();
     void RunPass();
     ServerState CurrentApacheState() const;

@@ -366,7 +366,8 @@ void CMonitorDlg::ShowNote(const std::string& text) {
     auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(), m_lastNote, QMessageBox::Ok,
                                 this);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    box->setWindowModality(Qt::NonModal); // the window stays usable while it is shown
+    box->show();
 }
 
 void CMonitorDlg::RemoveTrayIcon() {

@@ -360,6 +360,21 @@ TEST_F(Sites, PhpRunsInASiteAndReadsItsUserIni) {
         << list.body;
 }
 
+// htdocs/ removed and made again: watched again once it is there, and its folders served.
+TEST_F(Sites, HtdocsMadeAgainIsWatchedAgain) {
+    StartWatcher();
+    StartApache();
+    fs::rename(inst.Path("htdocs"), inst.Path("htdocs.old"));
+    ASSERT_TRUE(RunLoopUntil([&] { return !watcher->Watching(); }, std::chrono::seconds(10)));
+    fs::create_directory(inst.Path("htdocs"));
+    fs::permissions(inst.Path("htdocs"), fs::perms::all, fs::perm_options::add);
+    MakeSite("back", "back page");
+    EXPECT_TRUE(Answers("back", "back page")) << SitesConf();
+    EXPECT_TRUE(watcher->Watching());
+    MakeSite("after", "after page");
+    EXPECT_TRUE(Answers("after", "after page")) << SitesConf();
+}
+
 // Graceful reloads: requests under way and requests that come during the reloads all get
 // their answer.
 TEST_F(Sites, ReloadsDropNoRequest) {
