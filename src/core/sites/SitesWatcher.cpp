@@ -73,7 +73,9 @@ void SitesWatcher::Start() {
     WatchHtdocs();
     if (!Watching())
         RewatchLater();
-    RunPass();
+    // From the event loop, after the monitor's first look at the servers: an Apache left
+    // running by an earlier monitor is then known to run, and gets the sites of now.
+    Refresh();
 }
 
 void SitesWatcher::Stop() {

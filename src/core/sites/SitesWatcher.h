@@ -62,7 +62,7 @@ public:
     SitesWatcher& operator=(const SitesWatcher&) = delete;
 
     // Makes httpd.conf include sites.conf (install directories made before sites), starts
-    // watching htdocs/ and runs the first pass.
+    // watching htdocs/ and runs the first pass after the quiet time.
     void Start();
     // Stops watching; a test or restart under way is left to finish on its own.
     void Stop();

@@ -343,6 +343,31 @@ TEST_F(CommandLine, AFolderOfHtdocsIsASiteOfTheRunningMonitorAndSitesListsIt) {
     EXPECT_EQ(log.find("'bad name'", first + 1), std::string::npos) << log;
 }
 
+// An Apache left running (by an earlier monitor, or by hand) while folders were made: the
+// monitor that takes it over brings it the sites of now.
+TEST_F(CommandLine, AnApacheLeftRunningIsGivenTheSitesOfNow) {
+    ChildProcess earlier({m_inst.Path("Server/Apache/Apache"), "-k", "start"}, Env());
+    ASSERT_TRUE(earlier.Started());
+    ASSERT_EQ(Page("/answer.php", "42").body, "42");
+    const std::string folder = m_inst.Path("htdocs/early");
+    fs::create_directories(folder);
+    std::ofstream(folder + "/index.html") << "early page";
+    fs::permissions(folder, fs::perms::all, fs::perm_options::add);
+    ASSERT_NE(test::HttpGet(m_inst.ApachePort(), "/", 3000, "early.localhost").body,
+              "early page");
+
+    StartHeadless();
+    test::HttpReply reply;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            reply = test::HttpGet(m_inst.ApachePort(), "/", 3000, "early.localhost");
+            return reply.body == "early page";
+        },
+        20s))
+        << reply.status << " " << reply.body << MonitorOutput();
+    EXPECT_TRUE(Contains(MonitorOutput(), "Apache reloaded")) << MonitorOutput();
+}
+
 // The root password changed in one place: "--mysql-password" reads it from standard
 // input, the running server takes it, then it is stored, and the monitor's stops use it.
 // Without a server nothing is stored. While the default is in use, the headless monitor
