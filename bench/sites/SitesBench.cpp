@@ -87,6 +87,7 @@ struct Load {
     double requestsPerSecond = 0;
     double meanMs = 0;
     int failed = -1;
+    std::string failures; // ab's breakdown: "(Connect: 0, Receive: 0, Length: 0, ...)"
 };
 
 Load ApacheBench(int port, const std::string& host) {
@@ -100,6 +101,8 @@ Load ApacheBench(int port, const std::string& host) {
         load.meanMs = std::stod(m[1]);
     if (std::regex_search(out, m, std::regex(R"(Failed requests:\s+([0-9]+))")))
         load.failed = std::stoi(m[1]);
+    if (std::regex_search(out, m, std::regex(R"(\n\s+(\(Connect:[^)]*\)))")))
+        load.failures = m[1];
     return load;
 }
 
@@ -116,6 +119,10 @@ void SideBySide(int port, const char* when, const std::string& siteHost) {
         siteRate.push_back(site.requestsPerSecond);
         siteMs.push_back(site.meanMs);
         failed += std::max(0, local.failed) + std::max(0, site.failed);
+        for (const Load* l : {&local, &site}) {
+            if (l->failed > 0)
+                std::printf("  (a round with %d failed: %s)\n", l->failed, l->failures.c_str());
+        }
     }
     std::printf("  %-10s 127.0.0.1          median %6.0f req/s  %6.3f ms per request\n", when,
                 SpreadOf(localRate).p50, SpreadOf(localMs).p50);
@@ -161,6 +168,8 @@ int main(int argc, char** argv) {
                 "rounds):\n");
     Page(htdocs + "same", home);
     UntilAnswered(port, "same.localhost", home, Clock::now());
+    // The graceful restart's old workers finish their connections first.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     SideBySide(port, "1 site", "same.localhost");
 
     std::vector<double> firstPage;
@@ -227,6 +236,7 @@ int main(int argc, char** argv) {
     std::printf("\nRequest cost with %zu sites, side by side:\n", std::size_t(500 + samples + 1));
     Page(htdocs + "site250", home);
     UntilAnswered(port, "site250.localhost", home, Clock::now());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     SideBySide(port, "500 sites", "site250.localhost");
 
     monitor.Kill(SIGTERM);
