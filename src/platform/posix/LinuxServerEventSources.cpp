@@ -113,8 +113,8 @@ public:
         for (const std::string& name : names) {
             if (name.empty() || name.find('/') != std::string::npos)
                 continue;
-            const int wd = ::inotify_add_watch(m_fd.Get(), (m_path + "/" + name).c_str(),
-                                               kEntryEvents);
+            const int wd =
+                ::inotify_add_watch(m_fd.Get(), (m_path + "/" + name).c_str(), kEntryEvents);
             if (wd >= 0 && wd != m_root)
                 m_subfolders[wd] = name;
         }

@@ -3,11 +3,11 @@
 #include "core/headless/MonitorCommandLine.h"
 #include "core/lang/LoadLangString.h"
 #include "core/monitor/CMonitorController.h"
-#include "core/sites/SitesMenu.h"
-#include "core/sites/SitesWatcher.h"
 #include "core/servers/CApacheServer.h"
 #include "core/servers/CMySQLServer.h"
 #include "core/servers/ServerStopWait.h"
+#include "core/sites/SitesMenu.h"
+#include "core/sites/SitesWatcher.h"
 #include "ui/app/MonitorProcessHooks.h"
 
 #include <QCoreApplication>

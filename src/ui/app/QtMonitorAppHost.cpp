@@ -130,8 +130,9 @@ int QtMonitorAppHost::RunMainWindow() {
         window.show();
     // The folders of htdocs/ as sites, once the configuration is known to be there.
     QtTimerHost sitesTimers;
-    SitesWatcher sites({installDir, m_wiring.servers.processes, sitesTimers, m_wiring.servers.events,
-                        m_wiring.servers.fdWatch, [&apache] { return apache.GetState(); },
+    SitesWatcher sites({installDir, m_wiring.servers.processes, sitesTimers,
+                        m_wiring.servers.events, m_wiring.servers.fdWatch,
+                        [&apache] { return apache.GetState(); },
                         [this](const std::string& line) { LogNote(line); },
                         [this, &window](const std::string& line) {
                             LogNote(line);

@@ -363,8 +363,8 @@ void CMonitorDlg::ShowNote(const std::string& text) {
         icon->showMessage(windowTitle(), m_lastNote, QSystemTrayIcon::Warning, 10000);
         return;
     }
-    auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(), m_lastNote, QMessageBox::Ok,
-                                this);
+    auto* box =
+        new QMessageBox(QMessageBox::Warning, windowTitle(), m_lastNote, QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal); // the window stays usable while it is shown
     box->show();

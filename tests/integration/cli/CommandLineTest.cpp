@@ -353,8 +353,7 @@ TEST_F(CommandLine, AnApacheLeftRunningIsGivenTheSitesOfNow) {
     fs::create_directories(folder);
     std::ofstream(folder + "/index.html") << "early page";
     fs::permissions(folder, fs::perms::all, fs::perm_options::add);
-    ASSERT_NE(test::HttpGet(m_inst.ApachePort(), "/", 3000, "early.localhost").body,
-              "early page");
+    ASSERT_NE(test::HttpGet(m_inst.ApachePort(), "/", 3000, "early.localhost").body, "early page");
 
     StartHeadless();
     test::HttpReply reply;

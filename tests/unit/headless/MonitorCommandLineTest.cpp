@@ -138,10 +138,9 @@ TEST(CommandLine, EveryToolkitOptionTakesItsValueOrNone) {
 
 TEST(CommandLine, HelpNamesEveryOptionAndTheExitCodes) {
     const std::string help = MonitorUsageText("Halvex5");
-    for (const char* word :
-         {"Usage: Halvex5", "--headless", "--status", "--watch", "--start apache|mysql|all",
-          "--stop", "--restart", "--help", "--version", "--mysql-password", "--sites",
-          "Exit status"})
+    for (const char* word : {"Usage: Halvex5", "--headless", "--status", "--watch",
+                             "--start apache|mysql|all", "--stop", "--restart", "--help",
+                             "--version", "--mysql-password", "--sites", "Exit status"})
         EXPECT_NE(help.find(word), std::string::npos) << word;
     EXPECT_NE(MonitorVersionText().find("200601230"), std::string::npos);
 }
