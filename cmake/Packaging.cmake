@@ -108,9 +108,15 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # PHP 8.2 first, as the install-directory maker looks for it first; the default PHP
 # packages satisfy the same needs.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libcurl4, apache2-bin, libapache2-mod-fcgid, php8.2-cgi | php-cgi, php8.2-mysql | php-mysql, php8.2-mbstring | php-mbstring, php8.2-gd | php-gd, php8.2-xml | php-xml, mariadb-server, mariadb-client, phpmyadmin, qt6-qpa-plugins")
+    "libcurl4, apache2-bin, libapache2-mod-fcgid, php8.2-cgi | php-cgi, php8.2-mysql | php-mysql, php8.2-mbstring | php-mbstring, php8.2-gd | php-gd, php8.2-xml | php-xml, mariadb-server, mariadb-client, phpmyadmin, qt6-qpa-plugins, libnss-myhostname")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk")
 file(WRITE ${HALVEX_PACKAGING_OUT}/control/conffiles "/etc/phpmyadmin/conf.d/halvex5.php\n")
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${HALVEX_PACKAGING_OUT}/control/conffiles)
+# postinst: "myhostname" in the hosts: line of /etc/nsswitch.conf, so that every program
+# using the system's resolver finds the sites' NAME.localhost names.
+configure_file(${CMAKE_SOURCE_DIR}/packaging/postinst ${HALVEX_PACKAGING_OUT}/control/postinst
+  COPYONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+  WORLD_READ WORLD_EXECUTE)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${HALVEX_PACKAGING_OUT}/control/conffiles
+  ${HALVEX_PACKAGING_OUT}/control/postinst)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -5,7 +5,8 @@
 //                              with Apache, takes the rest of that Apache (its process
 //                              group) with it, and takes Apache with it when it is killed
 //   Apache -k shutdown|stop    stops the running server (SIGTERM, waits up to 10 s)
-//   Apache -k restart          syntax test, then a graceful restart of the running server
+//   Apache -k restart          syntax test, then a graceful restart of the running server;
+//                              exit 3 when the test fails (the server is left as it is)
 //   Apache -k install -n NAME  adds NAME as a systemd user service, enabled
 //   Apache -k uninstall -n NAME
 //   Apache -t                  syntax test; the verdict on stderr ("Syntax OK")
@@ -41,6 +42,8 @@ using namespace hvx::adapter;
 namespace {
 
 const char* kWho = "Apache";
+// "-k restart" found the configuration broken (any other failure exits with 1).
+constexpr int kExitRestartRefused = 3;
 constexpr const char* kApacheBinary = "apache2";
 
 struct Setup {
@@ -404,7 +407,7 @@ int SyntaxTest(const Setup& s, bool execIt) {
 int Restart(const Setup& s) {
     if (SyntaxTest(s, false) != 0) {
         Note(kWho, "the configuration has errors: the running server was left as it is");
-        return 1;
+        return kExitRestartRefused;
     }
     const pid_t pid = RunningPid(s);
     if (pid == 0) {

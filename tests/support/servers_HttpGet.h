@@ -15,7 +15,9 @@ struct HttpReply {
     std::string body;
 };
 
-inline HttpReply HttpGet(int port, const std::string& path, int timeoutMs = 5000) {
+// `host` goes into the Host header (a name-based virtual host such as "shop.localhost").
+inline HttpReply HttpGet(int port, const std::string& path, int timeoutMs = 5000,
+                         const std::string& host = "127.0.0.1") {
     HttpReply reply;
     int fd = socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0)
@@ -31,7 +33,7 @@ inline HttpReply HttpGet(int port, const std::string& path, int timeoutMs = 5000
         close(fd);
         return reply;
     }
-    const std::string request = "GET " + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
+    const std::string request = "GET " + path + " HTTP/1.0\r\nHost: " + host + "\r\n\r\n";
     if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) !=
         static_cast<ssize_t>(request.size())) {
         close(fd);

@@ -1,6 +1,8 @@
 <?php
-// Halvex administration page: what the web stack runs with.
+// Halvex administration page: what the web stack runs with, and the sites.
+require __DIR__ . '/sites_lib.php';
 header('Content-Type: text/html; charset=UTF-8');
+$sites = halvex_sites();
 $ini = php_ini_loaded_file();
 $exts = get_loaded_extensions();
 sort($exts);
@@ -17,6 +19,17 @@ sort($exts);
 <tr><th>Configuration file</th><td><?= htmlspecialchars($ini === false ? '(none)' : $ini) ?></td></tr>
 <tr><th>Extensions</th><td><?= htmlspecialchars(implode(', ', $exts)) ?></td></tr>
 </table>
+<h2>Sites</h2>
+<?php if (count($sites) === 0): ?>
+<p>No sites yet. Every folder you put into <code>htdocs</code> (or link there) becomes one.</p>
+<?php else: ?>
+<table border="1" cellpadding="4" id="sites">
+<tr><th>Site</th><th>Address</th><th>Folder</th></tr>
+<?php foreach ($sites as $site): $address = halvex_site_address($site); ?>
+<tr><td><?= htmlspecialchars($site['name']) ?></td><td><a href="<?= htmlspecialchars($address) ?>"><?= htmlspecialchars($address) ?></a></td><td><?= htmlspecialchars($site['folder']) ?></td></tr>
+<?php endforeach; ?>
+</table>
+<?php endif; ?>
 <p><a href="/">Home</a> | <a href="/myadmin/">MySQL administration</a></p>
 </body>
 </html>

@@ -4,6 +4,7 @@
 #include "core/lang/LoadLangString.h"
 #include "core/monitor/MonitorCommands.h"
 #include "core/servers/ServerState.h"
+#include "core/sites/SitesMenu.h"
 #include "ui/monitor/CMonitorDlg.h"
 #include "ui/monitor/FlatMenuBuilder.h"
 #include "ui/toolkit/CFlatMenu.h"
@@ -39,7 +40,11 @@ public:
         for (const char* lang : kLanguages)
             QFile::copy(QStringLiteral("%1/lang/%2.lng").arg(bundleDir, QLatin1String(lang)),
                         m_dir.filePath(QStringLiteral("%1.lng").arg(QLatin1String(lang))));
+        // Folders of htdocs/ for the tray's Sites submenu.
+        for (const char* site : {"blog", "my-app", "shop"})
+            QDir(m_dir.path()).mkpath(QStringLiteral("htdocs/%1").arg(QLatin1String(site)));
     }
+    std::string Dir() const { return m_dir.path().toStdString() + "/"; }
     bool Use(const char* lang) {
         const std::string dir = m_dir.path().toStdString() + "/";
         QFile ini(m_dir.filePath(QStringLiteral("Halvex5.ini")));
@@ -233,6 +238,20 @@ QImage MenusSheet(LanguageDir& langs) {
                                  QStringLiteral("%1 context 190, only MySQL runs").arg(l)));
         tiles.push_back(MenuTile(MenuFromModule(kMenuContext, true, true), 0,
                                  QStringLiteral("%1 context 190, both run").arg(l)));
+    }
+    // The tray menu with its Sites submenu (one entry per folder of htdocs/), and the
+    // submenu itself.
+    MonitorMenu tray = MenuFromModule(kMenuTray, true, true);
+    SitesMenu sites(langs.Dir());
+    sites.AddTo(tray, "8080");
+    tiles.push_back(MenuTile(tray, 0, QStringLiteral("LANG_EN tray menu 139 with Sites")));
+    for (const MonitorMenuItem& item : tray.items) {
+        if (item.kind != MonitorMenuItem::Kind::Popup || item.text != "Sites")
+            continue;
+        MonitorMenu sub;
+        sub.items = item.children;
+        tiles.push_back(MenuTile(sub, SitesMenu::kFirstCommand + 2,
+                                 QStringLiteral("Sites: one entry per folder of htdocs/")));
     }
     return Compose(QStringLiteral("Tray and context menus (default item bold)"), tiles, 3);
 }

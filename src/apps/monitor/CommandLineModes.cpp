@@ -6,6 +6,7 @@
 #include "core/headless/UpdateCommand.h"
 #include "core/net/CVersionCheck.h"
 #include "core/servers/MysqlRootPassword.h"
+#include "core/sites/SiteList.h"
 #include "platform/posix/CurlHttpTransport.h"
 #include "platform/posix/CurrentUser.h"
 #include "platform/posix/HeadlessLauncher.h"
@@ -72,6 +73,17 @@ int RunMysqlPassword() {
     return kExitDone;
 }
 
+// --sites: worked out from the install directory itself; no monitor needs to run.
+int RunSites() {
+    const std::string installDir = GetInstallDir();
+    const SiteList list = ScanSites(FormatPath(fmt::kHtdocsDir, installDir));
+    std::fputs(SiteListText(list, SitesPort(installDir)).c_str(), stdout);
+    for (const SkippedFolder& skipped : list.skipped)
+        std::fprintf(stderr, "Halvex5: the folder '%s' of htdocs/ is not served: %s\n",
+                     skipped.entry.c_str(), skipped.reason.c_str());
+    return kExitDone;
+}
+
 } // namespace
 
 std::optional<int> RunCommandLineMode(const MonitorCommandLine& commandLine,
@@ -87,6 +99,8 @@ std::optional<int> RunCommandLineMode(const MonitorCommandLine& commandLine,
     case MonitorRunMode::Version:
         std::fputs(MonitorVersionText().c_str(), stdout);
         return kExitDone;
+    case MonitorRunMode::Sites:
+        return RunSites();
     default:
         break;
     }

@@ -15,7 +15,7 @@ struct ModeOption {
     bool needsServers;
 };
 
-constexpr std::array<ModeOption, 11> kModeOptions{{
+constexpr std::array<ModeOption, 12> kModeOptions{{
     {"--headless", MonitorRunMode::Headless, false},
     {"--status", MonitorRunMode::Status, false},
     {"--watch", MonitorRunMode::Watch, false},
@@ -27,6 +27,7 @@ constexpr std::array<ModeOption, 11> kModeOptions{{
     {"-h", MonitorRunMode::Help, false},
     {"--version", MonitorRunMode::Version, false},
     {"--mysql-password", MonitorRunMode::MysqlPassword, false},
+    {"--sites", MonitorRunMode::Sites, false},
 }};
 
 // The toolkit's own options (Qt's, and those a session manager adds when it restores a
@@ -187,6 +188,9 @@ std::string MonitorUsageText(std::string_view program) {
            "  --mysql-password            give MariaDB's root account a new password,\n"
            "                              read from standard input (one line): the\n"
            "                              running server takes it first, then it is stored\n"
+           "  --sites                     list the sites: each folder of htdocs/ (or link\n"
+           "                              there to a folder) as NAME  ADDRESS  FOLDER,\n"
+           "                              served at http://NAME.localhost:PORT/\n"
            "  -h, --help                  show this help and exit\n"
            "  --version                   show the version and exit\n"
            "\n"

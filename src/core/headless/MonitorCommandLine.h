@@ -21,6 +21,7 @@ enum class MonitorRunMode {
     Invalid,  // a bad command line: `error` says why
     // --mysql-password: a new MariaDB root password, read from standard input
     MysqlPassword,
+    Sites, // --sites: the sites of htdocs/, one "NAME  ADDRESS  FOLDER" line each
 };
 
 // The servers a --start, --stop or --restart names.

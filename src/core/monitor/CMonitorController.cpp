@@ -11,6 +11,7 @@
 #include "core/monitor/OnlineServices.h"
 #include "core/monitor/ServerPanel.h"
 #include "core/monitor/ServiceModeSwitch.h"
+#include "core/sites/SitesMenu.h"
 
 #include <array>
 #include <filesystem>
@@ -319,6 +320,11 @@ struct CMonitorController::Impl {
     }
 
     void OnCommand(int command, CommandOrigin origin) {
+        if (parts.sites && SitesMenu::Owns(command)) {
+            if (const std::string address = parts.sites->AddressOf(command); !address.empty())
+                desktop.OpenUrl(address);
+            return;
+        }
         const auto which = ServerOfCommand(command);
         if (which && !IsServiceModeCommand(command)) {
             // Asked for by someone, even when there is nothing to do now (a start of a
@@ -441,7 +447,10 @@ void CMonitorController::OnNotifierClick() {
 }
 
 MonitorMenu CMonitorController::BuildTrayMenu() const {
-    return MonitorMenus::Tray();
+    MonitorMenu menu = MonitorMenus::Tray();
+    if (m->parts.sites)
+        m->parts.sites->AddTo(menu, m->apache.ListenPort());
+    return menu;
 }
 
 MonitorMenu CMonitorController::BuildContextMenu() const {

@@ -21,6 +21,8 @@
 
 namespace hvx {
 
+class SitesMenu;
+
 // What the monitor controller works with. The program builds these from the platform
 // layer and the Qt view; the headless monitor from the platform layer and a logging view;
 // tests from fakes. Everything must outlive the controller.
@@ -44,6 +46,8 @@ struct MonitorParts {
     // The monitor can be started again once this one has ended (a language change keeps
     // the servers running for it); false: the monitor just ends.
     bool relaunch = false;
+    // The tray menu's "Sites" submenu and its commands; null: no such submenu.
+    SitesMenu* sites = nullptr;
 };
 
 // The whole behaviour of the status window and its tray, without any window: start-up,

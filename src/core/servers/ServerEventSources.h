@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace hvx {
 
@@ -28,6 +29,21 @@ public:
         virtual void AcceptSender(int processId) = 0;
     };
     virtual std::unique_ptr<NotifySource> OpenNotifySocket(std::string& address) = 0;
+
+    // The entries of a folder (htdocs/): FileReady when one appears (made, renamed or linked
+    // in), FileRemoved when one goes (removed or renamed away), `text` naming it; for the
+    // subfolders WatchSubfolders names, the same for their own entries, `text` being
+    // "SUB/ENTRY". An event with an empty `text` means anything may have changed (the
+    // system dropped events, or the folder itself went).
+    class FolderWatchSource : public ServerEventSource {
+    public:
+        // Replaces the watched subfolders (names of entries of the folder; links followed).
+        virtual void WatchSubfolders(const std::vector<std::string>& names) = 0;
+    };
+    virtual std::unique_ptr<FolderWatchSource> WatchFolder(const std::string& path) {
+        (void)path;
+        return nullptr;
+    }
 };
 
 } // namespace hvx

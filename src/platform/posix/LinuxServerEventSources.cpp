@@ -3,10 +3,12 @@
 #include <cerrno>
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <string_view>
 #include <sys/inotify.h>
@@ -85,6 +87,82 @@ private:
     std::string m_name;
 };
 
+// One inotify descriptor for a folder (its entries coming and going) and for some of its
+// subfolders (theirs). Only names matter here; what they mean is the reader's to decide.
+class FolderEntriesSource : public ServerEventSources::FolderWatchSource {
+public:
+    static constexpr std::uint32_t kEntryEvents =
+        IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR;
+
+    FolderEntriesSource(int fd, std::string path) : m_fd(fd), m_path(std::move(path)) {}
+    int Fd() const override { return m_fd.Get(); }
+
+    bool WatchRoot() {
+        m_root = ::inotify_add_watch(m_fd.Get(), m_path.c_str(),
+                                     kEntryEvents | IN_DELETE_SELF | IN_MOVE_SELF);
+        return m_root >= 0;
+    }
+
+    // Links are followed: a site linked in from elsewhere is watched in its own folder.
+    void WatchSubfolders(const std::vector<std::string>& names) override {
+        for (const auto& [wd, name] : m_subfolders) {
+            if (wd != m_root)
+                ::inotify_rm_watch(m_fd.Get(), wd);
+        }
+        m_subfolders.clear();
+        for (const std::string& name : names) {
+            if (name.empty() || name.find('/') != std::string::npos)
+                continue;
+            const int wd =
+                ::inotify_add_watch(m_fd.Get(), (m_path + "/" + name).c_str(), kEntryEvents);
+            if (wd >= 0 && wd != m_root)
+                m_subfolders[wd] = name;
+        }
+    }
+
+    std::vector<ServerEvent> Take() override {
+        std::vector<ServerEvent> events;
+        alignas(inotify_event) char buffer[16 * (sizeof(inotify_event) + NAME_MAX + 1)];
+        for (;;) {
+            const ssize_t got = ::read(m_fd.Get(), buffer, sizeof buffer);
+            if (got <= 0)
+                break;
+            for (ssize_t at = 0; at + ssize_t(sizeof(inotify_event)) <= got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                at += ssize_t(sizeof(inotify_event) + event->len);
+                if (event->mask & IN_Q_OVERFLOW) {
+                    events.push_back({ServerEvent::Kind::FileReady});
+                    continue;
+                }
+                if (event->wd == m_root && (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF))) {
+                    events.push_back({ServerEvent::Kind::FileRemoved});
+                    continue;
+                }
+                if (event->len == 0)
+                    continue;
+                std::string name(event->name);
+                if (event->wd != m_root) {
+                    const auto sub = m_subfolders.find(event->wd);
+                    if (sub == m_subfolders.end())
+                        continue; // a subfolder no longer watched
+                    name = sub->second + "/" + name;
+                }
+                if (event->mask & (IN_CREATE | IN_MOVED_TO))
+                    events.push_back({ServerEvent::Kind::FileReady, std::move(name)});
+                else if (event->mask & (IN_DELETE | IN_MOVED_FROM))
+                    events.push_back({ServerEvent::Kind::FileRemoved, std::move(name)});
+            }
+        }
+        return events;
+    }
+
+private:
+    OwnedFd m_fd;
+    std::string m_path;
+    int m_root = -1;
+    std::map<int, std::string> m_subfolders;
+};
+
 class NotifySocketSource : public ServerEventSources::NotifySource {
 public:
     explicit NotifySocketSource(int fd) : m_fd(fd) {}
@@ -157,6 +235,22 @@ std::unique_ptr<ServerEventSource> LinuxServerEventSources::WatchFile(const std:
     auto source = std::make_unique<FolderSource>(fd, file.filename().string());
     if (::inotify_add_watch(fd, file.parent_path().c_str(),
                             IN_MOVED_TO | IN_CLOSE_WRITE | IN_DELETE | IN_MOVED_FROM) < 0)
+        return nullptr;
+    return source;
+}
+
+std::unique_ptr<ServerEventSources::FolderWatchSource>
+LinuxServerEventSources::WatchFolder(const std::string& path) {
+    if (path.empty())
+        return nullptr;
+    const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    std::string folder = path;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    auto source = std::make_unique<FolderEntriesSource>(fd, folder);
+    if (!source->WatchRoot())
         return nullptr;
     return source;
 }

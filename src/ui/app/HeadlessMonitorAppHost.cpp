@@ -6,6 +6,8 @@
 #include "core/monitor/MonitorRunEnd.h"
 #include "core/servers/CApacheServer.h"
 #include "core/servers/CMySQLServer.h"
+#include "core/sites/SitesMenu.h"
+#include "core/sites/SitesWatcher.h"
 #include "ui/app/MonitorProcessHooks.h"
 
 #include <QCoreApplication>
@@ -77,6 +79,8 @@ int HeadlessMonitorAppHost::RunMainWindow() {
                        // A language change: the monitor starts again once this one has let
                        // go of its channel.
                        static_cast<bool>(m_platform.relaunch)};
+    SitesMenu sitesMenu(installDir);
+    parts.sites = &sitesMenu;
     CMonitorController controller(parts);
     MonitorProcessHooks hooks(controller, apache, mysql, m_channel, installDir, true,
                               [this](std::string_view note) { m_view.Print("", note); });
@@ -92,7 +96,17 @@ int HeadlessMonitorAppHost::RunMainWindow() {
     // A failed start-up check (a configuration file missing) has printed its message and
     // asked to quit; without windows the exit status says so too.
     const bool started = controller.OnInitDialog();
+    // The folders of htdocs/ as sites, once the configuration is known to be there.
+    QtTimerHost sitesTimers;
+    SitesWatcher sites({installDir, m_platform.servers.processes, sitesTimers,
+                        m_platform.servers.events, m_platform.servers.fdWatch,
+                        [&apache] { return apache.GetState(); },
+                        [](const std::string& line) { PrintLine(line); },
+                        [](const std::string& line) { PrintLine(line); }});
+    if (started)
+        sites.Start();
     const int code = QCoreApplication::exec();
+    sites.Stop();
     m_platform.requests.CancelAll();
     // Whoever ran "Halvex5 --headless" (a terminal, a service manager, a script) may rely
     // on the servers being gone when it returns: the stops it asked for are waited for

@@ -7,6 +7,8 @@
 #include "core/monitor/MonitorRunEnd.h"
 #include "core/servers/CApacheServer.h"
 #include "core/servers/CMySQLServer.h"
+#include "core/sites/SitesMenu.h"
+#include "core/sites/SitesWatcher.h"
 #include "ui/common/QtRequestRunner.h"
 #include "ui/common/QtTimerHost.h"
 #include "ui/monitor/CMonitorDlg.h"
@@ -84,6 +86,8 @@ int QtMonitorAppHost::RunMainWindow() {
                        m_wiring.servers.handles.HasServiceManager(),
                        m_wiring.autoStartServers,
                        static_cast<bool>(m_wiring.relaunch)};
+    SitesMenu sitesMenu(installDir);
+    parts.sites = &sitesMenu;
     auto controller = std::make_unique<CMonitorController>(parts);
     CMonitorDlg& window = *m_window;
     CMonitorController& c = *controller;
@@ -123,7 +127,20 @@ int QtMonitorAppHost::RunMainWindow() {
     }
     if (ready)
         window.show();
+    // The folders of htdocs/ as sites, once the configuration is known to be there.
+    QtTimerHost sitesTimers;
+    SitesWatcher sites({installDir, m_wiring.servers.processes, sitesTimers,
+                        m_wiring.servers.events, m_wiring.servers.fdWatch,
+                        [&apache] { return apache.GetState(); },
+                        [this](const std::string& line) { LogNote(line); },
+                        [this, &window](const std::string& line) {
+                            LogNote(line);
+                            window.ShowNote(line);
+                        }});
+    if (ready)
+        sites.Start();
     const int code = QApplication::exec();
+    sites.Stop();
     const auto say = [](std::string_view note) {
         std::fprintf(stderr, "Halvex5: %.*s\n", int(note.size()), note.data());
     };

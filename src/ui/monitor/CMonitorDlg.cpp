@@ -22,6 +22,7 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
 #include <QSystemTrayIcon>
@@ -389,6 +390,19 @@ void CMonitorDlg::AddPendingTray() {
     m_pendingTray.reset();
     m_tray.Create(ResourceIcon(kIconProgram), tray.tooltip, tray.balloonTitle, tray.balloonText,
                   tray.balloonSeconds);
+}
+
+void CMonitorDlg::ShowNote(const std::string& text) {
+    m_lastNote = FromUtf8(text);
+    if (QSystemTrayIcon* icon = m_tray.Icon(); icon != nullptr && icon->isVisible()) {
+        icon->showMessage(windowTitle(), m_lastNote, QSystemTrayIcon::Warning, 10000);
+        return;
+    }
+    auto* box =
+        new QMessageBox(QMessageBox::Warning, windowTitle(), m_lastNote, QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal); // the window stays usable while it is shown
+    box->show();
 }
 
 void CMonitorDlg::RemoveTrayIcon() {

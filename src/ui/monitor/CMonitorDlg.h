@@ -99,6 +99,11 @@ public:
     void ShowContextMenu(const QPoint& globalPos);
     // Cancelling (Escape and the like) does nothing here.
     void reject() override;
+    // A note the user should see without being stopped by it (a folder of htdocs/ that
+    // cannot be a site): a balloon of the tray icon, or a box that does not wait when
+    // there is no tray.
+    void ShowNote(const std::string& text);
+    const QString& LastNote() const { return m_lastNote; }
 
 signals:
     // A button, check box or menu item was used.
@@ -159,6 +164,7 @@ private:
     std::function<bool()> m_trayAvailable;
     QMenu* m_openMenu = nullptr;
     bool m_quitting = false;
+    QString m_lastNote;
     SteadyClock m_clock;
     std::unique_ptr<SettingsDeps> m_settings;
 };

@@ -101,18 +101,33 @@ std::vector<XWindow> WindowTree(const std::string& display) {
 }
 
 // How many times Down selects the item of `command` in menu 139 of the module: the menu
-// opens with no item active and Down steps over separators.
+// opens with no item active and Down steps over separators. The monitor puts its "Sites"
+// submenu right after the last page entry (home page, administration, phpMyAdmin,
+// console), one more step for every item below it.
 int DownPressesFor(const LangModule& module, int command) {
     const auto* top = module.Menu(kMenuTray);
     if (top == nullptr || top->empty())
         return -1;
+    const auto& entries = top->front().children;
+    std::size_t lastPage = 0;
+    bool hasPage = false;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const int id = static_cast<int>(entries[i].id);
+        if (entries[i].kind == MenuEntry::Kind::Item &&
+            (id == kCommandHomePage || id == kCommandAdminPage || id == kCommandPhpMyAdmin ||
+             id == kCommandMysqlConsole)) {
+            lastPage = i;
+            hasPage = true;
+        }
+    }
     int presses = 0;
-    for (const MenuEntry& e : top->front().children) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const MenuEntry& e = entries[i];
         if (e.kind == MenuEntry::Kind::Separator)
             continue;
         ++presses;
         if (e.kind == MenuEntry::Kind::Item && static_cast<int>(e.id) == command)
-            return presses;
+            return presses + (!hasPage || i > lastPage ? 1 : 0);
     }
     return -1;
 }

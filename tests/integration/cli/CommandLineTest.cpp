@@ -299,6 +299,74 @@ TEST_F(CommandLine, StartStatusStopAgainstARunningHeadlessMonitor) {
     EXPECT_TRUE(Contains(log, "apache: Stopped")) << log;
 }
 
+// The program as a user runs it: a folder put into htdocs/ is answered at its own name by
+// the monitor's Apache, "--sites" lists it (no monitor needed for that), and a folder that
+// can be no site is named once in the monitor's log and on the command line.
+TEST_F(CommandLine, AFolderOfHtdocsIsASiteOfTheRunningMonitorAndSitesListsIt) {
+    const std::string port = std::to_string(m_inst.ApachePort());
+    const std::string htdocs = m_inst.Path("htdocs/");
+    fs::create_directories(htdocs + "bad name");
+    const Outcome alone = Cli({"--sites"});
+    EXPECT_EQ(alone.code, 0) << alone.err;
+    EXPECT_TRUE(Contains(alone.out, "halvex  http://halvex.localhost:" + port + "/  " +
+                                        fs::canonical(htdocs + "halvex").string() + "\n"))
+        << alone.out;
+    EXPECT_TRUE(Contains(alone.err, "'bad name'")) << alone.err;
+    EXPECT_FALSE(fs::exists(Socket())) << "--sites started a monitor";
+
+    StartHeadless();
+    ASSERT_EQ(Cli({"--start", "apache"}).code, 0) << MonitorOutput();
+    fs::create_directories(htdocs + "shop/public");
+    std::ofstream(htdocs + "shop/public/index.html") << "shop page";
+    fs::permissions(htdocs + "shop", fs::perms::all, fs::perm_options::add);
+    fs::permissions(htdocs + "shop/public", fs::perms::all, fs::perm_options::add);
+    test::HttpReply reply;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            reply = test::HttpGet(m_inst.ApachePort(), "/", 3000, "shop.localhost");
+            return reply.body == "shop page";
+        },
+        20s))
+        << reply.status << " " << reply.body << MonitorOutput();
+    EXPECT_EQ(test::HttpGet(m_inst.ApachePort(), "/", 3000).body,
+              TempDir::Read(htdocs + "index.html"));
+
+    const Outcome listed = Cli({"--sites"});
+    EXPECT_EQ(listed.code, 0);
+    EXPECT_TRUE(Contains(listed.out, "shop  http://shop.localhost:" + port + "/  " +
+                                         fs::canonical(htdocs + "shop/public").string() + "\n"))
+        << listed.out;
+    const std::string log = MonitorOutput();
+    EXPECT_TRUE(Contains(log, "Apache reloaded")) << log;
+    const auto first = log.find("'bad name'");
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find("'bad name'", first + 1), std::string::npos) << log;
+}
+
+// An Apache left running (by an earlier monitor, or by hand) while folders were made: the
+// monitor that takes it over brings it the sites of now.
+TEST_F(CommandLine, AnApacheLeftRunningIsGivenTheSitesOfNow) {
+    ChildProcess earlier({m_inst.Path("Server/Apache/Apache"), "-k", "start"}, Env());
+    ASSERT_TRUE(earlier.Started());
+    ASSERT_EQ(Page("/answer.php", "42").body, "42");
+    const std::string folder = m_inst.Path("htdocs/early");
+    fs::create_directories(folder);
+    std::ofstream(folder + "/index.html") << "early page";
+    fs::permissions(folder, fs::perms::all, fs::perm_options::add);
+    ASSERT_NE(test::HttpGet(m_inst.ApachePort(), "/", 3000, "early.localhost").body, "early page");
+
+    StartHeadless();
+    test::HttpReply reply;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            reply = test::HttpGet(m_inst.ApachePort(), "/", 3000, "early.localhost");
+            return reply.body == "early page";
+        },
+        20s))
+        << reply.status << " " << reply.body << MonitorOutput();
+    EXPECT_TRUE(Contains(MonitorOutput(), "Apache reloaded")) << MonitorOutput();
+}
+
 // The root password changed in one place: "--mysql-password" reads it from standard
 // input, the running server takes it, then it is stored, and the monitor's stops use it.
 // Without a server nothing is stored. While the default is in use, the headless monitor

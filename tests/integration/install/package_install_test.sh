@@ -117,6 +117,10 @@ apt-get install -y -qq "$DEB" >"$T/apt-install.out" 2>&1
 rc=$?
 hvx_check "apt-get installs the package (exit $rc)" test "$rc" = 0
 [ "$rc" = 0 ] || { cat "$T/apt-install.out" >&2; exit 1; }
+# The sites' NAME.localhost names reach every program through the system's resolver.
+hvx_check "the package brings libnss-myhostname" dpkg-query -W libnss-myhostname
+hvx_check "myhostname stands in the hosts: line of /etc/nsswitch.conf" \
+    grep -Eq '^hosts:.*[[:space:]]myhostname([[:space:]]|$)' /etc/nsswitch.conf
 dpkg-query -L halvex5 | while read -r f; do [ -f "$f" ] && echo "$f"; done >"$T/files"
 for f in /usr/bin/halvex5 /usr/lib/halvex5/Halvex5 /usr/lib/halvex5/Halvex5-monitor /usr/lib/halvex5/HVX_Update \
     /usr/lib/halvex5/make-install-dir /usr/lib/halvex5/adapters/halvex-apache \

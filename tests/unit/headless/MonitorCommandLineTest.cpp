@@ -50,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A monitor that starts no server by itself, with or without windows.
         Case{{"--headless", "--no-autostart"}, M::Headless, T::All, ""},
         Case{{"--no-autostart"}, M::Window, T::All, ""}, Case{{"--update"}, M::Update, T::All, ""},
-        Case{{"--update", "--yes"}, M::Update, T::All, ""}));
+        Case{{"--update", "--yes"}, M::Update, T::All, ""},
+        Case{{"--sites"}, M::Sites, T::All, ""}));
 
 INSTANTIATE_TEST_SUITE_P(
     Mistakes, CommandLineTable,
@@ -76,7 +77,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{{"--start", "all", "--no-autostart"}, M::Invalid, T::All, "belongs to a monitor"},
         Case{{"--no-autostart", "--status"}, M::Invalid, T::All, "belongs to a monitor"},
         Case{{"--yes"}, M::Invalid, T::All, "goes with '--update'"},
-        Case{{"--update=now"}, M::Invalid, T::All, "takes no value"}));
+        Case{{"--update=now"}, M::Invalid, T::All, "takes no value"},
+        Case{{"--sites=all"}, M::Invalid, T::All, "takes no value"},
+        Case{{"--sites", "--status"}, M::Invalid, T::All, "cannot be used together"}));
 
 TEST(CommandLine, NoAutoStartIsKeptOnlyWhenGiven) {
     EXPECT_TRUE(ParseMonitorCommandLine({"--headless", "--no-autostart"}).noAutoStart);
@@ -135,9 +138,9 @@ TEST(CommandLine, EveryToolkitOptionTakesItsValueOrNone) {
 
 TEST(CommandLine, HelpNamesEveryOptionAndTheExitCodes) {
     const std::string help = MonitorUsageText("Halvex5");
-    for (const char* word :
-         {"Usage: Halvex5", "--headless", "--status", "--watch", "--start apache|mysql|all",
-          "--stop", "--restart", "--help", "--version", "--mysql-password", "Exit status"})
+    for (const char* word : {"Usage: Halvex5", "--headless", "--status", "--watch",
+                             "--start apache|mysql|all", "--stop", "--restart", "--help",
+                             "--version", "--mysql-password", "--sites", "Exit status"})
         EXPECT_NE(help.find(word), std::string::npos) << word;
     EXPECT_NE(MonitorVersionText().find("200601230"), std::string::npos);
 }

@@ -17,6 +17,7 @@
 #include "core/monitor/MonitorView.h"
 #include "core/servers/CApacheServer.h"
 #include "core/servers/CMySQLServer.h"
+#include "core/sites/SitesMenu.h"
 #include "core/system/Shell.h"
 #include "core/system/SystemHandles.h"
 
@@ -312,6 +313,7 @@ protected:
         parts.servicesAvailable = servicesAvailable;
         parts.autoStartServers = autoStartServers;
         parts.relaunch = relaunch;
+        parts.sites = sites;
         controller = std::make_unique<CMonitorController>(parts);
         return controller->OnInitDialog();
     }
@@ -340,7 +342,8 @@ protected:
     SyncRequestRunner syncRunner;
     bool servicesAvailable = true;
     bool autoStartServers = true;
-    bool relaunch = false; // the monitor can be started again (a language change)
+    bool relaunch = false;      // the monitor can be started again (a language change)
+    SitesMenu* sites = nullptr; // the tray's Sites submenu, when a test gives one
     bool languageLoaded = false;
     std::unique_ptr<CApacheServer> apache;
     std::unique_ptr<CMySQLServer> mysql;

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/monitor/MonitorMenu.h"
+#include "core/sites/SiteList.h"
+
+#include <string>
+
+namespace hvx {
+
+// The "Sites" submenu of the tray menu: one entry per site of htdocs/, each standing for
+// the site's address. Its command ids follow one another from kFirstCommand.
+class SitesMenu {
+public:
+    static constexpr int kFirstCommand = 3000;
+    static constexpr int kMaxEntries = 500;
+
+    explicit SitesMenu(std::string installDir);
+
+    // Puts the submenu into the tray menu, after its page entries (home page,
+    // administration, phpMyAdmin, console), from the folders as they are now, with
+    // addresses on `port`. Without a site it holds one entry that is not enabled and says
+    // how to make one.
+    void AddTo(MonitorMenu& menu, const std::string& port);
+    // Whether `command` is one of this menu's ids.
+    static bool Owns(int command);
+    // The address of the entry `command` of the menu last built; empty when it has no such
+    // entry (a menu since rebuilt).
+    std::string AddressOf(int command) const;
+
+    // The sites of the menu last built, in order.
+    const SiteList& Shown() const { return m_shown; }
+
+private:
+    std::string m_installDir;
+    SiteList m_shown;
+    std::string m_port;
+};
+
+} // namespace hvx
