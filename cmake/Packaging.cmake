@@ -108,7 +108,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # PHP 8.2 first, as the install-directory maker looks for it first; the default PHP
 # packages satisfy the same needs.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libcurl4, apache2-bin, libapache2-mod-fcgid, php8.2-cgi | php-cgi, php8.2-mysql | php-mysql, php8.2-mbstring | php-mbstring, php8.2-gd | php-gd, php8.2-xml | php-xml, mariadb-server, mariadb-client, phpmyadmin, qt6-qpa-plugins")
+    "libcurl4, apache2-bin, libapache2-mod-fcgid, php8.2-cgi | php-cgi, php8.2-mysql | php-mysql, php8.2-mbstring | php-mbstring, php8.2-gd | php-gd, php8.2-xml | php-xml, mariadb-server, mariadb-client, phpmyadmin, qt6-qpa-plugins, libnss3-tools")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk")
 file(WRITE ${HALVEX_PACKAGING_OUT}/control/conffiles "/etc/phpmyadmin/conf.d/halvex5.php\n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${HALVEX_PACKAGING_OUT}/control/conffiles)

@@ -10,6 +10,7 @@
 //   Apache -k uninstall -n NAME
 //   Apache -t                  syntax test; the verdict on stderr ("Syntax OK")
 #include "AdapterSupport.h"
+#include "ApacheHttps.h"
 
 #include "core/servers/ApachePidFile.h"
 #include "core/servers/ApachePortRule.h"
@@ -295,6 +296,8 @@ int Start(const Setup& s) {
     // server of this install; Apache would take a zombie of that number for one and
     // refuse to start ("already running").
     ::unlink(PidFilePath(s).c_str());
+    // HTTPS on its own port: certificates made or renewed, https.conf written.
+    PrepareHttps(s.baseDir, s.conf, false);
     // One parse: Apache reads its configuration once, and a broken one ends it at once
     // with its reasons on stderr, which goes to the log. Only then is the syntax test
     // run, to say in our words why it did not start.
@@ -402,6 +405,10 @@ int SyntaxTest(const Setup& s, bool execIt) {
 }
 
 int Restart(const Setup& s) {
+    // The running server keeps answering while certificates near their end are renewed and
+    // the new ones are taken up by the graceful restart.
+    if (RunningPid(s) != 0)
+        PrepareHttps(s.baseDir, s.conf, true);
     if (SyntaxTest(s, false) != 0) {
         Note(kWho, "the configuration has errors: the running server was left as it is");
         return 1;

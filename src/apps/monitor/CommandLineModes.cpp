@@ -4,12 +4,16 @@
 #include "core/headless/MonitorChannelName.h"
 #include "core/headless/MonitorClient.h"
 #include "core/headless/UpdateCommand.h"
+#include "core/https/HttpsConfig.h"
+#include "core/https/LocalAuthorityTrust.h"
 #include "core/net/CVersionCheck.h"
 #include "core/servers/MysqlRootPassword.h"
+#include "platform/posix/CertutilTrustStore.h"
 #include "platform/posix/CurlHttpTransport.h"
 #include "platform/posix/CurrentUser.h"
 #include "platform/posix/HeadlessLauncher.h"
 #include "platform/posix/InstallDir.h"
+#include "platform/posix/OpenSslLocalAuthority.h"
 #include "platform/posix/PosixFileReplacer.h"
 #include "platform/posix/PosixMonitorClientHost.h"
 #include "platform/posix/PosixProcesses.h"
@@ -17,6 +21,7 @@
 #include "platform/posix/SecretInput.h"
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace hvx {
 
@@ -42,7 +47,56 @@ int RunClient(const MonitorCommandLine& commandLine, const std::string& runtimeD
                 {InstallDirFromProgramPath(program) + "Halvex5.log", runtimeDir + "/Halvex5.log"},
                 logPath, error);
         });
-    return MonitorClient(host).Run(commandLine);
+    const int code = MonitorClient(host).Run(commandLine);
+    // While this install directory serves HTTPS: where its authority is trusted.
+    if (commandLine.mode == MonitorRunMode::Status &&
+        !HttpsHomeAddress(InstallDirFromProgramPath(ProgramPath())).empty()) {
+        OpenSslLocalAuthority authority(OpenSslLocalAuthority::DefaultFolder());
+        std::string error;
+        if (::access(authority.CertificateFile().c_str(), F_OK) != 0) {
+            std::printf("local authority: not made yet (Apache makes it at its start)\n");
+        } else if (!authority.Ensure(error)) {
+            std::printf("local authority: unusable: %s\n", error.c_str());
+        } else {
+            CertutilTrustStore store(authority.CertificateFile(), authority.Name());
+            for (const std::string& line : LocalAuthorityTrust(store)
+                                               .Status(CertutilTrustStore::TargetsOf(
+                                                   CertutilTrustStore::HomeFolder()))
+                                               .lines)
+                std::printf("%s\n", line.c_str());
+        }
+        std::fflush(stdout);
+    }
+    return code;
+}
+
+// --trust [--remove]: this user's local authority (made now on first use) into the
+// browsers' trust, or out of it; one line per place.
+int RunTrust(const MonitorCommandLine& commandLine) {
+    OpenSslLocalAuthority authority(OpenSslLocalAuthority::DefaultFolder());
+    std::string error;
+    if (commandLine.remove && ::access(authority.CertificateFile().c_str(), F_OK) != 0) {
+        std::printf("No local authority was made for this user: nothing to remove.\n");
+        return kExitDone;
+    }
+    if (!authority.Ensure(error)) {
+        std::fprintf(stderr, "Halvex5: no local authority: %s\n", error.c_str());
+        return kExitNotReached;
+    }
+    CertutilTrustStore store(authority.CertificateFile(), authority.Name());
+    LocalAuthorityTrust trust(store);
+    const std::vector<TrustTarget> targets =
+        CertutilTrustStore::TargetsOf(CertutilTrustStore::HomeFolder());
+    const LocalAuthorityTrust::Result result =
+        commandLine.remove ? trust.Remove(targets) : trust.Trust(targets);
+    std::printf("%s (%s)\n", authority.Name().c_str(), authority.CertificateFile().c_str());
+    for (const std::string& line : result.lines)
+        std::printf("%s\n", line.c_str());
+    if (!commandLine.remove && result.ok)
+        std::printf("Browsers started from now on trust https://localhost and every "
+                    "https://NAME.localhost of Halvex; a browser that is running now may need "
+                    "a restart.\n");
+    return result.ok ? kExitDone : kExitNotReached;
 }
 
 int RunUpdate(const MonitorCommandLine& commandLine, const std::string& runtimeDir) {
@@ -97,6 +151,8 @@ std::optional<int> RunCommandLineMode(const MonitorCommandLine& commandLine,
     SetFileReplacer(&fileReplacer);
     if (commandLine.mode == MonitorRunMode::MysqlPassword)
         return RunMysqlPassword();
+    if (commandLine.mode == MonitorRunMode::Trust)
+        return RunTrust(commandLine);
 
     // A private runtime folder for the channel (and for the toolkit, which would otherwise
     // warn that XDG_RUNTIME_DIR is not set). Without one, another user could hold the
