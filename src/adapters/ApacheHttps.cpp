@@ -138,6 +138,15 @@ void PrepareHttps(const std::string& apacheDir, const std::string& httpdConf, bo
             }
         }
     }
+    // Started by root in a user's install directory: the certificates stay that user's, so
+    // that the user's own start can renew them.
+    if (IsRoot() && IsFolder(confDir + "/ssl")) {
+        if (const std::optional<Account> owner = NonRootOwner(ParentDir(ParentDir(apacheDir)))) {
+            std::string error;
+            if (GiveTree(confDir + "/ssl", owner->uid, owner->gid, error) < 0)
+                Note(kWho, "the certificates stay root's: " + error);
+        }
+    }
     if (!config.offReason.empty() && config.port != 0)
         Note(kWho, "HTTPS is off: " + config.offReason);
 
