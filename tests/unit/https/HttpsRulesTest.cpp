@@ -165,7 +165,7 @@ TEST(HttpsConfig, AddsItsLinesToAnHttpdConfOnlyOnceAndChangesNothingElse) {
     const std::string withPort = "Define HALVEX_HTTPS_PORT 9000\n";
     const std::string again = WithHttpsInclude(withPort, "/i/https.conf");
     EXPECT_EQ(ReadHttpsPort(again), 9000);
-    EXPECT_EQ(again.find("HALVEX_HTTPS_PORT"), again.rfind("Define HALVEX_HTTPS_PORT 9000"));
+    EXPECT_EQ(again.find("HALVEX_HTTPS_PORT"), again.rfind("HALVEX_HTTPS_PORT"));
 
     // A user who commented the include out keeps it that way.
     EXPECT_TRUE(MentionsHttpsConfig("#IncludeOptional \"/i/Server/Apache/conf/https.conf\"\n"));

@@ -97,7 +97,8 @@ TEST(LocalAuthorityTrust, AFailureIsNamedAndTheOthersStillGetIt) {
     const auto status = trust.Status(Targets(false));
     EXPECT_FALSE(status.ok);
     EXPECT_EQ(status.lines[1], "Firefox profile default-release: unknown (bad database)");
-    // A database that cannot be asked is still cleared.
+    // A database that cannot be asked is still cleared; one that fails says so.
+    store.holding.insert("/home/u/.pki/nssdb");
     const auto removed = trust.Remove(Targets(false));
     EXPECT_FALSE(removed.ok);
     EXPECT_EQ(removed.lines[0], "Chromium/NSS: not removed (certutil cannot be run)");
