@@ -159,6 +159,29 @@ TEST_F(HttpsApache, ARestartRenewsWhileThePageKeepsAnswering) {
     EXPECT_GT(answered, answeredAtRenewal);
 }
 
+TEST_F(HttpsApache, TheStatusGivesBothAddressesAndWhereTheAuthorityIsTrusted) {
+    TempDir runtime("halvex-https-runtime");
+    ::chmod(runtime.Path().c_str(), 0700);
+    auto halvex = [&](const std::vector<std::string>& args) {
+        std::vector<std::string> argv{"env", "XDG_RUNTIME_DIR=" + runtime.File(""),
+                                      "HOME=" + m_site.Home(), m_site.Inst().Path("Halvex5")};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return RunCommand(argv, 120000);
+    };
+    const std::string both = "apache: Running on http://127.0.0.1:" +
+                             std::to_string(m_site.Inst().ApachePort()) +
+                             "/ and https://localhost:" + std::to_string(m_site.HttpsPort()) + "/\n";
+    const CommandRun start = halvex({"--start", "apache"});
+    EXPECT_EQ(start.exitCode, 0) << start.output << m_site.ErrorLog();
+    EXPECT_TRUE(Contains(start.output, both)) << start.output;
+    const CommandRun status = halvex({"--status"});
+    EXPECT_EQ(status.exitCode, 0) << status.output;
+    EXPECT_TRUE(Contains(status.output, both)) << status.output;
+    EXPECT_TRUE(Contains(status.output, "Chromium/NSS: no\n")) << status.output;
+    EXPECT_EQ(Curl(m_site.HttpsUrl("shop.localhost"), m_site.CaFile()).output, "shop page\n");
+    EXPECT_EQ(halvex({"--stop", "apache"}).exitCode, 0);
+}
+
 TEST_F(HttpsApache, HttpsNeverKeepsHttpFromStarting) {
     HeldPort held(m_site.HttpsPort());
     ASSERT_TRUE(m_site.StartApache()) << m_site.ErrorLog();
