@@ -1,6 +1,6 @@
 # Install rules and the Debian package (cpack -G DEB; scripts/package drives it).
 #
-#   /usr/lib/halvex5/            Halvex5, Halvex5-monitor, HVX_Update, adapters/ (server stand-ins),
+#   /usr/lib/halvex5/            Halvex5, Halvex5-monitor, Halvex5-trust, HVX_Update, adapters/ (server stand-ins),
 #                                bundle/ (samples, pages, language modules, icons) and
 #                                make-install-dir, the install-directory maker
 #   /usr/bin/halvex5             the launcher: makes the user's install directory on first
@@ -17,7 +17,7 @@ set(HALVEX_PROGRAM_DIR lib/halvex5) # the launcher finds it as ../lib/halvex5 fr
 set(HALVEX_PACKAGING_SRC ${CMAKE_SOURCE_DIR}/packaging)
 set(HALVEX_PACKAGING_OUT ${CMAKE_BINARY_DIR}/packaging)
 
-install(TARGETS Halvex5 Halvex5-monitor HVX_Update RUNTIME DESTINATION ${HALVEX_PROGRAM_DIR})
+install(TARGETS Halvex5 Halvex5-monitor Halvex5-trust HVX_Update RUNTIME DESTINATION ${HALVEX_PROGRAM_DIR})
 install(TARGETS halvex-apache halvex-mysqld halvex-mysqlclient
         RUNTIME DESTINATION ${HALVEX_PROGRAM_DIR}/adapters)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/bundle/ DESTINATION ${HALVEX_PROGRAM_DIR}/bundle

@@ -13,14 +13,16 @@
 #include "platform/posix/CurrentUser.h"
 #include "platform/posix/HeadlessLauncher.h"
 #include "platform/posix/InstallDir.h"
-#include "platform/posix/OpenSslLocalAuthority.h"
+#include "platform/posix/LocalAuthorityFolder.h"
 #include "platform/posix/PosixFileReplacer.h"
 #include "platform/posix/PosixMonitorClientHost.h"
 #include "platform/posix/PosixProcesses.h"
 #include "platform/posix/PrivateRuntimeDir.h"
 #include "platform/posix/SecretInput.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 namespace hvx {
@@ -51,14 +53,11 @@ int RunClient(const MonitorCommandLine& commandLine, const std::string& runtimeD
     // While this install directory serves HTTPS: where its authority is trusted.
     if (commandLine.mode == MonitorRunMode::Status &&
         !HttpsHomeAddress(InstallDirFromProgramPath(ProgramPath())).empty()) {
-        OpenSslLocalAuthority authority(OpenSslLocalAuthority::DefaultFolder());
-        std::string error;
-        if (::access(authority.CertificateFile().c_str(), F_OK) != 0) {
+        const std::string authority = LocalAuthorityFolder() + "/ca.pem";
+        if (::access(authority.c_str(), R_OK) != 0) {
             std::printf("local authority: not made yet (Apache makes it at its start)\n");
-        } else if (!authority.Ensure(error)) {
-            std::printf("local authority: unusable: %s\n", error.c_str());
         } else {
-            CertutilTrustStore store(authority.CertificateFile(), authority.Name());
+            CertutilTrustStore store(authority, "");
             for (const std::string& line : LocalAuthorityTrust(store)
                                                .Status(CertutilTrustStore::TargetsOf(
                                                    CertutilTrustStore::HomeFolder()))
@@ -68,35 +67,6 @@ int RunClient(const MonitorCommandLine& commandLine, const std::string& runtimeD
         std::fflush(stdout);
     }
     return code;
-}
-
-// --trust [--remove]: this user's local authority (made now on first use) into the
-// browsers' trust, or out of it; one line per place.
-int RunTrust(const MonitorCommandLine& commandLine) {
-    OpenSslLocalAuthority authority(OpenSslLocalAuthority::DefaultFolder());
-    std::string error;
-    if (commandLine.remove && ::access(authority.CertificateFile().c_str(), F_OK) != 0) {
-        std::printf("No local authority was made for this user: nothing to remove.\n");
-        return kExitDone;
-    }
-    if (!authority.Ensure(error)) {
-        std::fprintf(stderr, "Halvex5: no local authority: %s\n", error.c_str());
-        return kExitNotReached;
-    }
-    CertutilTrustStore store(authority.CertificateFile(), authority.Name());
-    LocalAuthorityTrust trust(store);
-    const std::vector<TrustTarget> targets =
-        CertutilTrustStore::TargetsOf(CertutilTrustStore::HomeFolder());
-    const LocalAuthorityTrust::Result result =
-        commandLine.remove ? trust.Remove(targets) : trust.Trust(targets);
-    std::printf("%s (%s)\n", authority.Name().c_str(), authority.CertificateFile().c_str());
-    for (const std::string& line : result.lines)
-        std::printf("%s\n", line.c_str());
-    if (!commandLine.remove && result.ok)
-        std::printf("Browsers started from now on trust https://localhost and every "
-                    "https://NAME.localhost of Halvex; a browser that is running now may need "
-                    "a restart.\n");
-    return result.ok ? kExitDone : kExitNotReached;
 }
 
 int RunUpdate(const MonitorCommandLine& commandLine, const std::string& runtimeDir) {
@@ -151,8 +121,21 @@ std::optional<int> RunCommandLineMode(const MonitorCommandLine& commandLine,
     SetFileReplacer(&fileReplacer);
     if (commandLine.mode == MonitorRunMode::MysqlPassword)
         return RunMysqlPassword();
-    if (commandLine.mode == MonitorRunMode::Trust)
-        return RunTrust(commandLine);
+    if (commandLine.mode == MonitorRunMode::Trust) {
+        // Handed to the program beside this one that alone loads OpenSSL.
+        std::string program = ProgramPath();
+        program = program.substr(0, program.rfind('/') + 1) + "Halvex5-trust";
+        std::vector<std::string> args{program, "--trust"};
+        if (commandLine.remove)
+            args.push_back("--remove");
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(program.c_str(), argv.data());
+        std::fprintf(stderr, "Halvex5: cannot run %s: %s\n", program.c_str(), std::strerror(errno));
+        return kExitNotReached;
+    }
 
     // A private runtime folder for the channel (and for the toolkit, which would otherwise
     // warn that XDG_RUNTIME_DIR is not set). Without one, another user could hold the

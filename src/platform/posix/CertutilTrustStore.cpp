@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,6 +64,34 @@ std::string Db(const std::string& folder) {
     return "sql:" + folder;
 }
 
+// Puts `bytes` at `path` (mode 0644) through a temporary file beside it and a rename, and
+// leaves nothing else in the system's folder (no lock file: only root writes there).
+bool WriteSystemFile(const std::string& path, const std::string& bytes, std::string& error) {
+    std::string temp = path + ".XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    bool ok = ::fchmod(fd, 0644) == 0;
+    for (std::size_t done = 0; ok && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        if (ok)
+            done += static_cast<std::size_t>(n);
+    }
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
+        error = "cannot write " + path + ": " + std::strerror(errno);
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
 bool UpdateSystemStore(std::string& error) {
     const CommandRun run = RunCommand({"update-ca-certificates"}, 120000);
     if (run.exitCode != 0) {
@@ -77,39 +106,42 @@ bool UpdateSystemStore(std::string& error) {
 CertutilTrustStore::CertutilTrustStore(std::string authorityPem, std::string nickname)
     : m_authorityPem(std::move(authorityPem)), m_nickname(std::move(nickname)) {}
 
-bool CertutilTrustStore::NssHolds(const std::string& folder, bool& holds, std::string& error) {
-    holds = false;
+std::vector<std::string> CertutilTrustStore::OurNicknames(const std::string& folder,
+                                                          bool trustedOnly, std::string& error) {
+    std::vector<std::string> found;
     if (!Exists(folder + "/cert9.db"))
-        return true; // no database: nothing trusted there
+        return found; // no database: nothing there
     const std::optional<std::string> ours = ReadFileBytes(m_authorityPem);
     if (!ours || PemBody(*ours).empty()) {
         error = "cannot read the authority's certificate " + m_authorityPem;
-        return false;
+        return found;
     }
-    const CommandRun pem =
-        RunCommand({"certutil", "-L", "-d", Db(folder), "-n", m_nickname, "-a"}, kToolTimeoutMs);
-    if (pem.exitCode == -1) {
-        error = ToolFailure("certutil", pem);
-        return false;
-    }
-    if (pem.exitCode != 0 || PemBody(pem.output) != PemBody(*ours))
-        return true; // not there, or another certificate under the name
-    // There: trusted as an authority for TLS servers ("C" in the first trust field)?
     const CommandRun list = RunCommand({"certutil", "-L", "-d", Db(folder)}, kToolTimeoutMs);
     if (list.exitCode != 0) {
         error = ToolFailure("certutil", list);
-        return false;
+        return found;
     }
-    for (const std::string& line : SplitTextLines(list.output)) {
-        if (line.rfind(m_nickname, 0) != 0)
+    // "NICKNAME    C,,": the trust flags are the last word of the line.
+    for (std::string line : SplitTextLines(list.output)) {
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\t'))
+            line.pop_back();
+        if (line.rfind(kNicknamePrefix, 0) != 0)
             continue;
-        std::string flags = line.substr(m_nickname.size());
-        flags.erase(0, flags.find_first_not_of(" \t"));
-        flags = flags.substr(0, flags.find(','));
-        if (flags.find('C') != std::string::npos)
-            holds = true;
+        const std::size_t gap = line.find_last_of(" \t");
+        if (gap == std::string::npos)
+            continue;
+        const std::string flags = line.substr(gap + 1);
+        std::string nickname = line.substr(0, gap);
+        while (!nickname.empty() && (nickname.back() == ' ' || nickname.back() == '\t'))
+            nickname.pop_back();
+        if (trustedOnly && flags.substr(0, flags.find(',')).find('C') == std::string::npos)
+            continue;
+        const CommandRun pem =
+            RunCommand({"certutil", "-L", "-d", Db(folder), "-n", nickname, "-a"}, kToolTimeoutMs);
+        if (pem.exitCode == 0 && PemBody(pem.output) == PemBody(*ours))
+            found.push_back(nickname);
     }
-    return true;
+    return found;
 }
 
 bool CertutilTrustStore::EnsureNssDatabase(const std::string& folder, bool makeFolder,
@@ -147,10 +179,10 @@ std::optional<bool> CertutilTrustStore::Holds(const TrustTarget& target, std::st
         }
         return installed && PemBody(*installed) == PemBody(*ours);
     }
-    bool holds = false;
-    if (!NssHolds(target.location, holds, error))
+    const std::vector<std::string> names = OurNicknames(target.location, true, error);
+    if (!error.empty())
         return std::nullopt;
-    return holds;
+    return !names.empty();
 }
 
 bool CertutilTrustStore::Add(const TrustTarget& target, std::string& error) {
@@ -160,18 +192,18 @@ bool CertutilTrustStore::Add(const TrustTarget& target, std::string& error) {
             error = "cannot read the authority's certificate " + m_authorityPem;
             return false;
         }
-        FileReplaceOptions options;
-        options.newFileMode = 0644;
-        return ReplaceFileContents(target.location, *ours, options, error) &&
-               UpdateSystemStore(error);
+        return WriteSystemFile(target.location, *ours, error) && UpdateSystemStore(error);
     }
     if (!EnsureNssDatabase(target.location, target.kind == TrustTarget::Kind::UserNss, error))
         return false;
-    bool holds = false;
-    if (!NssHolds(target.location, holds, error))
+    if (m_nickname.rfind(kNicknamePrefix, 0) != 0) {
+        error = "the authority has no name of its own";
         return false;
-    if (holds)
+    }
+    if (!OurNicknames(target.location, true, error).empty())
         return true;
+    if (!error.empty())
+        return false;
     // Another certificate under the name (an authority made before this one): replaced.
     RunCommand({"certutil", "-D", "-d", Db(target.location), "-n", m_nickname}, kToolTimeoutMs);
     const CommandRun run = RunCommand({"certutil", "-A", "-d", Db(target.location), "-n",
@@ -194,25 +226,23 @@ bool CertutilTrustStore::Remove(const TrustTarget& target, std::string& error) {
     }
     if (!Exists(target.location + "/cert9.db"))
         return true;
-    // Every certificate under the name goes (one per authority this user ever had).
-    for (int i = 0; i < 16; ++i) {
+    // The authority goes under every name it was added with.
+    const std::vector<std::string> names = OurNicknames(target.location, false, error);
+    if (!error.empty())
+        return false;
+    for (const std::string& nickname : names) {
         const CommandRun run = RunCommand(
-            {"certutil", "-D", "-d", Db(target.location), "-n", m_nickname}, kToolTimeoutMs);
-        if (run.exitCode == -1 || run.timedOut) {
+            {"certutil", "-D", "-d", Db(target.location), "-n", nickname}, kToolTimeoutMs);
+        if (run.exitCode != 0) {
             error = ToolFailure("certutil", run);
             return false;
         }
-        if (run.exitCode != 0)
-            break;
     }
-    bool holds = false;
-    if (!NssHolds(target.location, holds, error))
-        return false;
-    if (holds) {
+    if (!OurNicknames(target.location, false, error).empty()) {
         error = "certutil left it in " + target.location;
         return false;
     }
-    return true;
+    return error.empty();
 }
 
 std::string CertutilTrustStore::HomeFolder() {

@@ -12,8 +12,12 @@ namespace hvx {
 // /usr/local/share/ca-certificates, then update-ca-certificates).
 class CertutilTrustStore : public TrustStore {
 public:
-    // The authority's certificate file (PEM) and the name it goes by in NSS databases.
+    // The authority's certificate file (PEM) and the name it is added under in NSS
+    // databases (it begins with kNicknamePrefix; only Add needs it). Asking and removing go
+    // by the certificate itself, under any name that begins so.
     CertutilTrustStore(std::string authorityPem, std::string nickname);
+
+    static constexpr const char* kNicknamePrefix = "Halvex 5 local authority";
 
     std::optional<bool> Holds(const TrustTarget& target, std::string& error) override;
     bool Add(const TrustTarget& target, std::string& error) override;
@@ -30,7 +34,10 @@ public:
     static std::string HomeFolder();
 
 private:
-    bool NssHolds(const std::string& folder, bool& holds, std::string& error);
+    // The names under which the NSS database in `folder` holds this authority (only those
+    // trusted for TLS servers when `trustedOnly`); `error` set when it cannot be asked.
+    std::vector<std::string> OurNicknames(const std::string& folder, bool trustedOnly,
+                                          std::string& error);
     bool EnsureNssDatabase(const std::string& folder, bool makeFolder, std::string& error);
 
     std::string m_authorityPem;

@@ -1,6 +1,7 @@
 #include "platform/posix/OpenSslLocalAuthority.h"
 
 #include "core/https/LocalNames.h"
+#include "platform/posix/LocalAuthorityFolder.h"
 
 #include <openssl/bio.h>
 #include <openssl/bn.h>
@@ -230,15 +231,7 @@ OpenSslLocalAuthority::OpenSslLocalAuthority(std::string folder) : m_folder(std:
 OpenSslLocalAuthority::~OpenSslLocalAuthority() = default;
 
 std::string OpenSslLocalAuthority::DefaultFolder() {
-    const char* data = std::getenv("XDG_DATA_HOME");
-    if (data && data[0] == '/')
-        return std::string(data) + "/halvex5/authority";
-    std::string home;
-    if (const char* env = std::getenv("HOME"); env && env[0] == '/')
-        home = env;
-    else if (const passwd* pw = ::getpwuid(::geteuid()))
-        home = pw->pw_dir;
-    return home + "/.local/share/halvex5/authority";
+    return LocalAuthorityFolder();
 }
 
 bool OpenSslLocalAuthority::Ensure(std::string& error) {

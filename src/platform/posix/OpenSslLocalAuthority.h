@@ -21,8 +21,7 @@ public:
     OpenSslLocalAuthority(const OpenSslLocalAuthority&) = delete;
     OpenSslLocalAuthority& operator=(const OpenSslLocalAuthority&) = delete;
 
-    // The user's authority folder: $XDG_DATA_HOME/halvex5/authority, else
-    // ~/.local/share/halvex5/authority (the home from $HOME, else the account).
+    // The user's authority folder (LocalAuthorityFolder.h).
     static std::string DefaultFolder();
 
     const std::string& Folder() const { return m_folder; }

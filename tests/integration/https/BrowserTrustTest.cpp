@@ -115,6 +115,11 @@ TEST_F(BrowserTrust, ChromiumShowsThePageOnlyWhileTheAuthorityIsTrusted) {
     if (::geteuid() == 0) {
         EXPECT_TRUE(Contains(trust.output, "system store: trusted\n")) << trust.output;
         EXPECT_TRUE(Contains(status.output, "system store: yes\n")) << status.output;
+        // Its file, and nothing else, in the system's folder.
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(m_systemAuthorities))
+            names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"halvex5-local-authority.crt"});
         // The system's bundle carries it now: curl without a CA file of its own trusts it
         // there.
         const CommandRun system =

@@ -168,9 +168,9 @@ TEST_F(HttpsApache, TheStatusGivesBothAddressesAndWhereTheAuthorityIsTrusted) {
         argv.insert(argv.end(), args.begin(), args.end());
         return RunCommand(argv, 120000);
     };
-    const std::string both = "apache: Running on http://127.0.0.1:" +
-                             std::to_string(m_site.Inst().ApachePort()) +
-                             "/ and https://localhost:" + std::to_string(m_site.HttpsPort()) + "/\n";
+    const std::string both =
+        "apache: Running on http://127.0.0.1:" + std::to_string(m_site.Inst().ApachePort()) +
+        "/ and https://localhost:" + std::to_string(m_site.HttpsPort()) + "/\n";
     const CommandRun start = halvex({"--start", "apache"});
     EXPECT_EQ(start.exitCode, 0) << start.output << m_site.ErrorLog();
     EXPECT_TRUE(Contains(start.output, both)) << start.output;

@@ -52,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{{"--no-autostart"}, M::Window, T::All, ""}, Case{{"--update"}, M::Update, T::All, ""},
         Case{{"--update", "--yes"}, M::Update, T::All, ""},
         // The local HTTPS authority into the browsers' trust, and out again.
-        Case{{"--trust"}, M::Trust, T::All, ""}, Case{{"--trust", "--remove"}, M::Trust, T::All, ""},
+        Case{{"--trust"}, M::Trust, T::All, ""},
+        Case{{"--trust", "--remove"}, M::Trust, T::All, ""},
         Case{{"--remove", "--trust"}, M::Trust, T::All, ""}));
 
 INSTANTIATE_TEST_SUITE_P(
