@@ -97,7 +97,15 @@ std::string BuildHttpsConfig(const HttpsServerConfig& config) {
            "SSLSessionCache " +
            Quoted("shmcb:" + config.sessionCacheFile + "(512000)") +
            "\n"
-           "SSLSessionCacheTimeout 300\n";
+           "SSLSessionCacheTimeout 300\n"
+           "\n"
+           "# Both addresses, for the administration page.\n"
+           "SetEnv HALVEX_HTTPS_ADDRESS \"https://localhost:" +
+           port +
+           "/\"\n"
+           "<IfDefine HALVEX_PORT>\n"
+           "    SetEnv HALVEX_HTTP_ADDRESS \"http://127.0.0.1:${HALVEX_PORT}/\"\n"
+           "</IfDefine>\n";
     out += leftOut;
     for (const HttpsSite* site : usable) {
         const std::string name = NormalLocalHostName(site->hostName);

@@ -58,6 +58,17 @@ TEST_F(HttpsApache, ServesEverySiteOverHttpsBesideHttp) {
     const CommandRun httpShop = Curl(m_site.HttpUrl("/shop/"), "");
     EXPECT_EQ(httpShop.output, "shop page\n");
 
+    // The administration page gives both addresses, over either.
+    const std::string both = "<tr><th>Addresses</th><td>http://127.0.0.1:" +
+                             std::to_string(m_site.Inst().ApachePort()) +
+                             "/ and https://localhost:" + std::to_string(m_site.HttpsPort()) +
+                             "/</td></tr>";
+    for (const std::string& admin :
+         {m_site.HttpsUrl("localhost", "/halvex/"), m_site.HttpUrl("/halvex/")}) {
+        const CommandRun page = Curl(admin, m_site.CaFile());
+        EXPECT_TRUE(Contains(page.output, both)) << admin << ": " << page.output;
+    }
+
     // Without the authority the certificate is not trusted (curl's code 60).
     const CommandRun untrusted = Curl(m_site.HttpsUrl("shop.localhost"), "");
     EXPECT_EQ(untrusted.exitCode, 60) << untrusted.output;
