@@ -31,6 +31,8 @@ void AddProfile(const Section& s, const std::string& base, std::vector<FirefoxPr
     std::string name = s.name;
     if (name.empty())
         name = folder.substr(folder.rfind('/') + 1);
+    if (name.empty())
+        name = folder;
     out.push_back({name, folder});
 }
 

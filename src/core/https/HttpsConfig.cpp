@@ -19,15 +19,15 @@ bool Unquotable(const std::string& text) {
            text.find("${") != std::string::npos;
 }
 
-// The words of a configuration line, blanks and tabs between them.
+// The words of a configuration line, blanks, tabs and stray carriage returns between them.
 std::vector<std::string_view> Words(std::string_view line) {
     std::vector<std::string_view> words;
     std::size_t i = 0;
     while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r'))
             ++i;
         const std::size_t start = i;
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t')
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r')
             ++i;
         if (i > start)
             words.push_back(line.substr(start, i - start));
@@ -35,16 +35,28 @@ std::vector<std::string_view> Words(std::string_view line) {
     return words;
 }
 
+// A name as a comment may carry it: control characters (a line break would end the
+// comment) shown as '?'.
+std::string Printable(const std::string& text) {
+    std::string out = text;
+    for (char& c : out) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            c = '?';
+    }
+    return out;
+}
+
 } // namespace
 
 std::string HttpsSiteProblem(const HttpsSite& site) {
     if (!IsLocalHostName(site.hostName))
-        return "'" + site.hostName + "' is not a local name (localhost, *.localhost, *.test)";
+        return "'" + Printable(site.hostName) +
+               "' is not a local name (localhost, *.localhost, *.test)";
     for (const std::string* path : {&site.documentRoot, &site.certificateFile, &site.keyFile}) {
         if (path->empty())
-            return "a path of " + site.hostName + " is empty";
+            return "a path of " + Printable(site.hostName) + " is empty";
         if (Unquotable(*path))
-            return "a path of " + site.hostName + " holds a quote, a line break or '${'";
+            return "a path of " + Printable(site.hostName) + " holds a quote, a line break or '${'";
     }
     return {};
 }

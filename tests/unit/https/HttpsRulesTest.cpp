@@ -87,16 +87,19 @@ TEST(HttpsConfig, LeavesOutWhatItCannotServeAndSaysWhy) {
     HttpsServerConfig config;
     config.port = 9443;
     config.sessionCacheFile = "/i/logs/ssl_scache";
-    config.sites = {Site("example.com", "/i/htdocs"), Site("ok.localhost", "/i/htdocs/ok"),
+    config.sites = {Site("example.com", "/i/htdocs"),
+                    Site("ok.localhost", "/i/htdocs/ok"),
                     Site("quote.localhost", "/i/htdocs/a\"b"),
                     Site("break.localhost", "/i/htdocs/a\nListen 80"),
-                    Site("var.localhost", "/i/htdocs/${HOME}")};
+                    Site("var.localhost", "/i/htdocs/${HOME}"),
+                    Site("evil\nListen 80\n#", "/i/htdocs")};
     const std::string text = BuildHttpsConfig(config);
     EXPECT_TRUE(Contains(text, "# Left out: 'example.com' is not a local name")) << text;
     EXPECT_TRUE(Contains(text, "# Left out: a path of quote.localhost holds a quote")) << text;
     EXPECT_TRUE(Contains(text, "# Left out: a path of break.localhost")) << text;
     EXPECT_TRUE(Contains(text, "# Left out: a path of var.localhost")) << text;
     EXPECT_FALSE(Contains(text, "\nListen 80"));
+    EXPECT_TRUE(Contains(text, "# Left out: 'evil?Listen 80?#' is not a local name")) << text;
     EXPECT_FALSE(Contains(text, "ServerName example.com"));
     // The first usable site is the default one.
     EXPECT_TRUE(Contains(text, "ServerName ok.localhost\n    ServerAlias 127.0.0.1\n")) << text;
@@ -145,6 +148,7 @@ TEST(HttpsConfig, ReadsThePortLine) {
         {"Define HALVEX_HTTPS_PORT\n", -1},
         {"Define HALVEX_HTTPS_PORT 1 2\n", -1},
         {"Define HALVEX_HTTPS_PORTS 1\n", kDefaultHttpsPort},
+        {"Define HALVEX_HTTPS_PORT 5\r", 5},
     };
     for (const auto& [text, port] : cases)
         EXPECT_EQ(ReadHttpsPort(text), port) << text;
