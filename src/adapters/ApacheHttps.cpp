@@ -41,6 +41,13 @@ bool PortFree(int port) {
     return free;
 }
 
+// Whether the https.conf in place has Apache listen on `port`.
+bool ListensOn(const std::string& httpsConf, int port) {
+    const std::optional<std::string> text = ReadFileBytes(httpsConf);
+    return text && text->find("\nListen 127.0.0.1:" + std::to_string(port) + " https\n") !=
+                       std::string::npos;
+}
+
 bool IsFolder(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -69,8 +76,15 @@ std::vector<LocalSite> SiteFolders(const std::string& installDir) {
             sites.push_back({host, htdocs + "/" + name});
     }
     ::closedir(dir);
-    std::sort(sites.begin(), sites.end(),
-              [](const LocalSite& a, const LocalSite& b) { return a.hostName < b.hostName; });
+    std::sort(sites.begin(), sites.end(), [](const LocalSite& a, const LocalSite& b) {
+        return a.hostName != b.hostName ? a.hostName < b.hostName : a.documentRoot < b.documentRoot;
+    });
+    // "Shop" and "shop" are one host name: the folder first in byte order has it.
+    sites.erase(std::unique(sites.begin(), sites.end(),
+                            [](const LocalSite& a, const LocalSite& b) {
+                                return a.hostName == b.hostName;
+                            }),
+                sites.end());
     return sites;
 }
 
@@ -105,7 +119,10 @@ void PrepareHttps(const std::string& apacheDir, const std::string& httpdConf, bo
         config.offReason = "the Define HALVEX_HTTPS_PORT line of httpd.conf holds no port number";
     } else if (config.port > 0 && config.port == HttpPort(*text)) {
         config.offReason = "its port " + std::to_string(config.port) + " is the HTTP port";
-    } else if (config.port > 0 && !restart && !PortFree(config.port)) {
+    } else if (config.port > 0 && !PortFree(config.port) &&
+               (!restart || !ListensOn(httpsConf, config.port))) {
+        // At a restart the running server holds its own port; a port it does not hold yet
+        // must be free, or the restart would end Apache.
         config.offReason = "port " + std::to_string(config.port) + " is in use";
     }
 

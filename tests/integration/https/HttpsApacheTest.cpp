@@ -59,10 +59,9 @@ TEST_F(HttpsApache, ServesEverySiteOverHttpsBesideHttp) {
     EXPECT_EQ(httpShop.output, "shop page\n");
 
     // The administration page gives both addresses, over either.
-    const std::string both = "<tr><th>Addresses</th><td>http://127.0.0.1:" +
-                             std::to_string(m_site.Inst().ApachePort()) +
-                             "/ and https://localhost:" + std::to_string(m_site.HttpsPort()) +
-                             "/</td></tr>";
+    const std::string both =
+        "<tr><th>Addresses</th><td>http://127.0.0.1:" + std::to_string(m_site.Inst().ApachePort()) +
+        "/ and https://localhost:" + std::to_string(m_site.HttpsPort()) + "/</td></tr>";
     for (const std::string& admin :
          {m_site.HttpsUrl("localhost", "/halvex/"), m_site.HttpUrl("/halvex/")}) {
         const CommandRun page = Curl(admin, m_site.CaFile());
@@ -199,6 +198,29 @@ TEST_F(HttpsApache, HttpsNeverKeepsHttpFromStarting) {
     EXPECT_TRUE(Contains(m_site.ErrorLog(),
                          "HTTPS is off: port " + std::to_string(m_site.HttpsPort()) + " is in use"))
         << m_site.ErrorLog();
+    EXPECT_EQ(Curl(m_site.HttpUrl("/shop/"), "").output, "shop page\n");
+    EXPECT_EQ(HttpsHomeAddress(m_site.Inst().Dir()), "");
+}
+
+TEST_F(HttpsApache, ARestartOntoATakenPortLeavesHttpsOffAndApacheRunning) {
+    ASSERT_TRUE(m_site.StartApache()) << m_site.ErrorLog();
+    const int taken = TempInstallDir::FreePort(m_site.HttpsPort());
+    HeldPort held(taken);
+    const std::string conf = m_site.Inst().Path("Server/Apache/conf/httpd.conf");
+    std::string text = *ReadFileBytes(conf);
+    const std::string line = "Define HALVEX_HTTPS_PORT " + std::to_string(m_site.HttpsPort());
+    ASSERT_NE(text.find(line), std::string::npos);
+    text.replace(text.find(line), line.size(), "Define HALVEX_HTTPS_PORT " + std::to_string(taken));
+    std::ofstream(conf, std::ios::binary | std::ios::trunc) << text;
+
+    const CommandRun restart = m_site.RestartApache();
+    EXPECT_EQ(restart.exitCode, 0) << restart.output;
+    EXPECT_TRUE(
+        Contains(m_site.ErrorLog(), "HTTPS is off: port " + std::to_string(taken) + " is in use"))
+        << m_site.ErrorLog();
+    // Apache took the new configuration and still serves HTTP.
+    EXPECT_TRUE(WaitFor(
+        [&] { return Curl(m_site.HttpsUrl("localhost"), m_site.CaFile()).exitCode != 0; }, 30s));
     EXPECT_EQ(Curl(m_site.HttpUrl("/shop/"), "").output, "shop page\n");
     EXPECT_EQ(HttpsHomeAddress(m_site.Inst().Dir()), "");
 }
