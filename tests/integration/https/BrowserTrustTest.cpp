@@ -7,6 +7,7 @@
 #include "HttpsTestSupport.h"
 
 #include "core/common/TextFile.h"
+#include "platform/posix/OpenSslLocalAuthority.h"
 
 #include <gtest/gtest.h>
 
@@ -144,6 +145,72 @@ TEST_F(BrowserTrust, ChromiumShowsThePageOnlyWhileTheAuthorityIsTrusted) {
         EXPECT_TRUE(Contains(removed.output, "system store: removed\n")) << removed.output;
         EXPECT_FALSE(Contains(*ReadFileBytes(m_systemCerts + "/ca-certificates.crt"),
                               ReadFileBytes(m_site.CaFile())->substr(28, 64)));
+    }
+}
+
+// The point of the name constraints, seen by the browser: with the authority trusted, a
+// certificate for a name on the network signed with its key (as by a thief of the key) is
+// refused, while one for a .test name is taken.
+TEST_F(BrowserTrust, EvenATrustedAuthoritysKeyCannotStandInForASiteOnTheNetwork) {
+    ASSERT_EQ(Halvex({"--trust"}).exitCode, 0);
+    OpenSslLocalAuthority authority(m_site.AuthorityFolder());
+    std::string error;
+    ASSERT_TRUE(authority.Ensure(error)) << error;
+    ASSERT_TRUE(authority.Issue({"shop.test"}, m_site.Scratch("test.pem"),
+                                m_site.Scratch("test.key"), 30, error))
+        << error;
+    const CommandRun signedByThief = Shell(
+        "set -e; cd \"$1\"; "
+        "openssl req -new -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout bank.key "
+        "-subj /CN=bank.example.com -out bank.csr 2>/dev/null; "
+        "printf '[e]\\nsubjectAltName=DNS:bank.example.com\\n' > bank.cnf; "
+        "openssl x509 -req -in bank.csr -CA \"$2\" -CAkey \"$3\" -days 30 -extfile bank.cnf "
+        "-extensions e -out bank.pem 2>&1",
+        {m_site.Scratch(""), authority.CertificateFile(), authority.KeyFile()});
+    ASSERT_EQ(signedByThief.exitCode, 0) << signedByThief.output;
+
+    struct Case {
+        std::string host;
+        std::string file;
+        bool shown;
+    };
+    for (const Case& c :
+         {Case{"bank.example.com", "bank", false}, Case{"shop.test", "test", true}}) {
+        const int port = TempInstallDir::FreePort();
+        // openssl's own test server, serving the files of the scratch folder.
+        ChildProcess server({"/bin/sh", "-c",
+                             "cd \"$0\" && exec openssl s_server -accept 127.0.0.1:$1 -cert "
+                             "\"$2\" -key \"$3\" -WWW -quiet",
+                             m_site.Scratch(""), std::to_string(port),
+                             m_site.Scratch(c.file + ".pem"), m_site.Scratch(c.file + ".key")},
+                            {}, m_site.Scratch(c.file + ".server"));
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                return RunCommand(
+                           {"bash", "-c", "exec 3<>/dev/tcp/127.0.0.1/" + std::to_string(port)},
+                           5000)
+                           .exitCode == 0;
+            },
+            10s));
+        std::ofstream(m_site.Scratch("index.html")) << "page of " << c.host << "\n";
+        const CommandRun run = RunCommand(
+            {"env", "HOME=" + m_site.Home(), "chromium", "--headless=new", "--no-sandbox",
+             "--disable-gpu", "--no-first-run",
+             "--user-data-dir=" + m_site.Scratch("chromium-" + c.file),
+             "--host-resolver-rules=MAP " + c.host + " 127.0.0.1", "--timeout=20000", "--dump-dom",
+             "https://" + c.host + ":" + std::to_string(port) + "/index.html"},
+            90000);
+        EXPECT_EQ(Contains(run.output, "page of " + c.host), c.shown) << run.output;
+        if (!c.shown) {
+            // Chromium's verifier names a broken constraint an invalid certificate; openssl
+            // says which rule it broke.
+            EXPECT_TRUE(Contains(run.output, "net::ERR_CERT_INVALID")) << run.output;
+            const CommandRun verify =
+                RunCommand({"openssl", "verify", "-CAfile", authority.CertificateFile(),
+                            m_site.Scratch(c.file + ".pem")},
+                           10000);
+            EXPECT_TRUE(Contains(verify.output, "permitted subtree violation")) << verify.output;
+        }
     }
 }
 
