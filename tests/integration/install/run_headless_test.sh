@@ -41,6 +41,7 @@ WEB="http://127.0.0.1:$WEB_PORT"
 printed() { grep -qF -- "$1" "$OUT"; }
 hvx_wait 120 printed "phpMyAdmin:  $WEB/myadmin/" || { cat "$OUT" >&2; hvx_fail "no addresses printed"; exit 1; }
 hvx_check "the home page address is printed" printed "Home page:   $WEB/"
+hvx_check "the HTTPS address is printed" printed "HTTPS:       https://localhost:8443/"
 hvx_check "the MariaDB account is printed" printed "port $DB_PORT, user root, password \"tamborel\""
 hvx_check "the default password comes with the command that changes it" \
     printed "still the default: change it with $HVX_DIR/Halvex5 --mysql-password"
