@@ -58,10 +58,9 @@ int RunClient(const MonitorCommandLine& commandLine, const std::string& runtimeD
             std::printf("local authority: not made yet (Apache makes it at its start)\n");
         } else {
             CertutilTrustStore store(authority, "");
-            for (const std::string& line : LocalAuthorityTrust(store)
-                                               .Status(CertutilTrustStore::TargetsOf(
-                                                   CertutilTrustStore::HomeFolder()))
-                                               .lines)
+            const std::vector<TrustTarget> targets =
+                CertutilTrustStore::TargetsOf(CertutilTrustStore::HomeFolder());
+            for (const std::string& line : LocalAuthorityTrust(store).Status(targets).lines)
                 std::printf("%s\n", line.c_str());
         }
         std::fflush(stdout);
