@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <netinet/in.h>
 #include <sstream>
@@ -170,6 +171,42 @@ void PrepareHttps(const std::string& apacheDir, const std::string& httpdConf, bo
     std::string error;
     if (!ReplaceFileContents(httpsConf, BuildHttpsConfig(config), error))
         Note(kWho, "cannot write " + httpsConf + ": " + error);
+}
+
+std::optional<std::int64_t> SecondsUntilNextRenewal(const std::string& httpdConf) {
+    const std::optional<std::string> text =
+        ReadFileBytes(ParentDir(httpdConf) + "/" + std::string(kHttpsConfigName));
+    if (!text || text->find("\nListen 127.0.0.1:") == std::string::npos)
+        return std::nullopt;
+    OpenSslLocalAuthority authority(OpenSslLocalAuthority::DefaultFolder());
+    std::string error;
+    if (!authority.Ensure(error))
+        return std::nullopt;
+    // The certificate and key files of the virtual hosts, in their order.
+    auto quoted = [](const std::string& line, const std::string& directive) {
+        const std::string head = "    " + directive + " \"";
+        if (line.rfind(head, 0) != 0 || line.size() < head.size() + 1 || line.back() != '"')
+            return std::string();
+        return line.substr(head.size(), line.size() - head.size() - 1);
+    };
+    std::optional<std::int64_t> first;
+    std::string certificate;
+    const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
+    for (const std::string& line : SplitTextLines(*text)) {
+        if (std::string file = quoted(line, "SSLCertificateFile"); !file.empty()) {
+            certificate = file;
+            continue;
+        }
+        const std::string key = quoted(line, "SSLCertificateKeyFile");
+        if (key.empty() || certificate.empty())
+            continue;
+        const CertificateFacts facts = authority.Inspect(certificate, key);
+        const std::int64_t left = facts.readable ? SecondsUntilRenewal(facts.notAfter, now) : -1;
+        if (!first || left < *first)
+            first = left;
+        certificate.clear();
+    }
+    return first;
 }
 
 } // namespace hvx::adapter

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,5 +24,9 @@ std::vector<LocalSite> SiteFolders(const std::string& installDir);
 // never keeps HTTP from starting: whatever goes wrong leaves https.conf switching nothing
 // on, with the reason in the file and in Apache's error log.
 void PrepareHttps(const std::string& apacheDir, const std::string& httpdConf, bool restart);
+
+// Seconds until the first certificate that the https.conf beside `httpdConf` serves enters
+// its renewal window (negative: one is in it); nothing while HTTPS is off.
+std::optional<std::int64_t> SecondsUntilNextRenewal(const std::string& httpdConf);
 
 } // namespace hvx::adapter

@@ -31,9 +31,13 @@ std::string SiteCertificateRenewalReason(const CertificateFacts& facts,
         return "it names other hosts";
     if (facts.notBefore > now)
         return "not valid yet";
-    if (facts.notAfter - now < std::int64_t{kSiteRenewalDays} * 86400)
+    if (SecondsUntilRenewal(facts.notAfter, now) < 0)
         return facts.notAfter <= now ? "expired" : "near its end";
     return {};
+}
+
+std::int64_t SecondsUntilRenewal(std::int64_t notAfter, std::int64_t now) {
+    return notAfter - std::int64_t{kSiteRenewalDays} * 86400 - now;
 }
 
 } // namespace hvx

@@ -32,4 +32,8 @@ struct CertificateFacts {
 std::string SiteCertificateRenewalReason(const CertificateFacts& facts,
                                          const std::vector<std::string>& names, std::int64_t now);
 
+// Seconds until a certificate good until `notAfter` enters its renewal window (0 or less:
+// it is in it).
+std::int64_t SecondsUntilRenewal(std::int64_t notAfter, std::int64_t now);
+
 } // namespace hvx

@@ -164,7 +164,7 @@ bool AddExtension(X509* cert, X509* issuer, int nid, const char* value) {
     return ext && X509_add_ext(cert, ext.get(), -1) == 1;
 }
 
-bool SetSerialAndValidity(X509* cert, int days) {
+bool SetSerialAndValidity(X509* cert, int days, long extraSeconds = 0) {
     unsigned char bytes[16];
     if (RAND_bytes(bytes, sizeof bytes) != 1)
         return false;
@@ -176,7 +176,7 @@ bool SetSerialAndValidity(X509* cert, int days) {
            X509_set_version(cert, 2) == 1 &&
            // An hour back: a clock a little behind on another program's side still accepts it.
            X509_gmtime_adj(X509_getm_notBefore(cert), -3600) &&
-           X509_time_adj_ex(X509_getm_notAfter(cert), days, 0, nullptr);
+           X509_time_adj_ex(X509_getm_notAfter(cert), days, extraSeconds, nullptr);
 }
 
 bool AddName(X509_NAME* name, const char* field, const std::string& value) {
@@ -338,7 +338,7 @@ std::string OpenSslLocalAuthority::Name() const {
 
 bool OpenSslLocalAuthority::Issue(const std::vector<std::string>& names,
                                   const std::string& certificateFile, const std::string& keyFile,
-                                  int days, std::string& error) {
+                                  int days, std::string& error, long extraSeconds) {
     if (!m_keys) {
         error = "the local authority is not loaded";
         return false;
@@ -362,7 +362,7 @@ bool OpenSslLocalAuthority::Issue(const std::vector<std::string>& names,
     Pkey key = NewKey();
     Cert cert(X509_new());
     X509* issuer = m_keys->certificate.get();
-    if (!key || !cert || !SetSerialAndValidity(cert.get(), days) ||
+    if (!key || !cert || !SetSerialAndValidity(cert.get(), days, extraSeconds) ||
         !AddName(X509_get_subject_name(cert.get()), "CN", NormalLocalHostName(names.front())) ||
         X509_set_issuer_name(cert.get(), X509_get_subject_name(issuer)) != 1 ||
         X509_set_pubkey(cert.get(), key.get()) != 1 ||

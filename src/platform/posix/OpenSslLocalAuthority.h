@@ -35,10 +35,10 @@ public:
     bool Ensure(std::string& error);
 
     // Issues a certificate for `names` (local names, the first one also its subject) that is
-    // good from now for `days`, with a new key, and puts both files in place atomically
-    // (the key readable by its owner only). Needs Ensure first.
+    // good from now for `days` (and `extraSeconds`), with a new key, and puts both files in
+    // place atomically (the key readable by its owner only). Needs Ensure first.
     bool Issue(const std::vector<std::string>& names, const std::string& certificateFile,
-               const std::string& keyFile, int days, std::string& error);
+               const std::string& keyFile, int days, std::string& error, long extraSeconds = 0);
 
     // What a certificate and key file pair says, measured against this authority.
     CertificateFacts Inspect(const std::string& certificateFile, const std::string& keyFile) const;

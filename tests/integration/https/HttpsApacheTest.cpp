@@ -7,6 +7,7 @@
 
 #include "core/common/TextFile.h"
 #include "core/https/HttpsConfig.h"
+#include "core/https/SiteCertificatePolicy.h"
 #include "platform/posix/OpenSslLocalAuthority.h"
 
 #include <gtest/gtest.h>
@@ -26,13 +27,15 @@ class HttpsApache : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(m_site.Inst().Ok()) << m_site.Inst().Error(); }
 
-    // A certificate for `names` good for only `days` more days, in place of the site's.
-    void PlantShortCertificate(const std::vector<std::string>& names, const std::string& file) {
+    // A certificate for `names` good for only `days` (and `seconds`) more, in place of the
+    // site's.
+    void PlantShortCertificate(const std::vector<std::string>& names, const std::string& file,
+                               int days = 5, long seconds = 0) {
         OpenSslLocalAuthority authority(m_site.AuthorityFolder());
         std::string error;
         ASSERT_TRUE(authority.Ensure(error)) << error;
         ASSERT_TRUE(authority.Issue(names, m_site.SslFile(file + ".pem"),
-                                    m_site.SslFile(file + ".key"), 5, error))
+                                    m_site.SslFile(file + ".key"), days, error, seconds))
             << error;
     }
 
@@ -167,6 +170,43 @@ TEST_F(HttpsApache, ARestartRenewsWhileThePageKeepsAnswering) {
         Contains(m_site.ErrorLog(), "made the certificate of shop.localhost (near its end)"));
     EXPECT_EQ(failed, 0) << lastFailure;
     EXPECT_GT(answered, answeredAtRenewal);
+}
+
+TEST_F(HttpsApache, ACertificateThatNearsItsEndWhileApacheRunsIsRenewedAsItAnswers) {
+    // Twenty seconds short of its renewal window at the start: kept then, due soon after.
+    PlantShortCertificate({"shop.localhost"}, "shop.localhost", kSiteRenewalDays, 20);
+    const std::string planted = CertificateFileDates(m_site.SslFile("shop.localhost.pem"));
+    ASSERT_TRUE(m_site.StartApache()) << m_site.ErrorLog();
+    ASSERT_EQ(PresentedCertificate(m_site.HttpsPort(), "shop.localhost"), planted)
+        << "kept at the start";
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> answered{0};
+    std::atomic<int> failed{0};
+    std::thread reader([&] {
+        while (!stop) {
+            const CommandRun page = Curl(m_site.HttpsUrl("shop.localhost"), m_site.CaFile());
+            (page.exitCode == 0 && page.output == "shop page\n" ? answered : failed)++;
+            std::this_thread::sleep_for(100ms);
+        }
+    });
+    const bool renewed = WaitFor(
+        [&] {
+            const std::string served = PresentedCertificate(m_site.HttpsPort(), "shop.localhost");
+            return !served.empty() && served != planted;
+        },
+        90s, 500ms);
+    stop = true;
+    reader.join();
+
+    EXPECT_TRUE(renewed) << m_site.ErrorLog();
+    EXPECT_EQ(PresentedCertificate(m_site.HttpsPort(), "shop.localhost"),
+              CertificateFileDates(m_site.SslFile("shop.localhost.pem")));
+    EXPECT_TRUE(
+        Contains(m_site.ErrorLog(), "made the certificate of shop.localhost (near its end)"))
+        << m_site.ErrorLog();
+    EXPECT_EQ(failed, 0);
+    EXPECT_GT(answered, 0);
 }
 
 TEST_F(HttpsApache, TheStatusGivesBothAddressesAndWhereTheAuthorityIsTrusted) {
