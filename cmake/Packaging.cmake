@@ -1,6 +1,6 @@
 # Install rules and the Debian package (cpack -G DEB; scripts/package drives it).
 #
-#   /usr/lib/halvex5/            Halvex5, Halvex5-monitor, HVX_Update, adapters/ (server stand-ins),
+#   /usr/lib/halvex5/            Halvex5, Halvex5-monitor, Halvex5-trust, HVX_Update, adapters/ (server stand-ins),
 #                                bundle/ (samples, pages, language modules, icons) and
 #                                make-install-dir, the install-directory maker
 #   /usr/bin/halvex5             the launcher: makes the user's install directory on first
@@ -17,7 +17,7 @@ set(HALVEX_PROGRAM_DIR lib/halvex5) # the launcher finds it as ../lib/halvex5 fr
 set(HALVEX_PACKAGING_SRC ${CMAKE_SOURCE_DIR}/packaging)
 set(HALVEX_PACKAGING_OUT ${CMAKE_BINARY_DIR}/packaging)
 
-install(TARGETS Halvex5 Halvex5-monitor HVX_Update RUNTIME DESTINATION ${HALVEX_PROGRAM_DIR})
+install(TARGETS Halvex5 Halvex5-monitor Halvex5-trust HVX_Update RUNTIME DESTINATION ${HALVEX_PROGRAM_DIR})
 install(TARGETS halvex-apache halvex-mysqld halvex-mysqlclient
         RUNTIME DESTINATION ${HALVEX_PROGRAM_DIR}/adapters)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/bundle/ DESTINATION ${HALVEX_PROGRAM_DIR}/bundle
@@ -108,7 +108,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # PHP 8.2 first, as the install-directory maker looks for it first; the default PHP
 # packages satisfy the same needs.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libcurl4, apache2-bin, libapache2-mod-fcgid, php8.2-cgi | php-cgi, php8.2-mysql | php-mysql, php8.2-mbstring | php-mbstring, php8.2-gd | php-gd, php8.2-xml | php-xml, mariadb-server, mariadb-client, phpmyadmin, qt6-qpa-plugins, libnss-myhostname")
+    "libcurl4, apache2-bin, libapache2-mod-fcgid, php8.2-cgi | php-cgi, php8.2-mysql | php-mysql, php8.2-mbstring | php-mbstring, php8.2-gd | php-gd, php8.2-xml | php-xml, mariadb-server, mariadb-client, phpmyadmin, qt6-qpa-plugins, libnss-myhostname, libnss3-tools")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk")
 file(WRITE ${HALVEX_PACKAGING_OUT}/control/conffiles "/etc/phpmyadmin/conf.d/halvex5.php\n")
 # postinst: "myhostname" in the hosts: line of /etc/nsswitch.conf, so that every program

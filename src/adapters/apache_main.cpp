@@ -11,6 +11,8 @@
 //   Apache -k uninstall -n NAME
 //   Apache -t                  syntax test; the verdict on stderr ("Syntax OK")
 #include "AdapterSupport.h"
+#include "ApacheHttps.h"
+#include "CertificateRenewer.h"
 
 #include "core/servers/ApachePidFile.h"
 #include "core/servers/ApachePortRule.h"
@@ -26,6 +28,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <set>
@@ -222,8 +225,11 @@ void EndRestOfApache(pid_t group) {
     WaitGroupGone(group, 3000);
 }
 
-// Runs apache2 in its own process group as a child, and stays until it has ended.
-int RunWatched(const std::vector<std::string>& argv, const std::string& logPath) {
+// Runs apache2 in its own process group as a child, and stays until it has ended; meanwhile
+// its certificates are renewed when they near their end (`gracefulRestart` has Apache take
+// them up).
+int RunWatched(const std::vector<std::string>& argv, const std::string& logPath, const Setup& s,
+               const std::function<bool(pid_t)>& gracefulRestart) {
     // Workers whose main process dies are handed to this process, which reaps them.
     prctl(PR_SET_CHILD_SUBREAPER, 1);
     sigset_t forwarded;
@@ -265,6 +271,10 @@ int RunWatched(const std::vector<std::string>& argv, const std::string& logPath)
     sigemptyset(&action.sa_mask);
     for (int sig : kForwardedSignals)
         sigaction(sig, &action, nullptr);
+    // Started while the forwarded signals are blocked: they keep going to this thread.
+    std::optional<CertificateRenewer> renewer;
+    renewer.emplace(s.baseDir, s.conf,
+                    [&gracefulRestart, child] { return gracefulRestart(child); });
     sigprocmask(SIG_SETMASK, &previous, nullptr);
 
     int status = 0;
@@ -274,6 +284,7 @@ int RunWatched(const std::vector<std::string>& argv, const std::string& logPath)
             break;
         }
     }
+    renewer.reset();
     g_apache = 0;
     EndRestOfApache(child);
     if (WIFSIGNALED(status)) {
@@ -298,13 +309,24 @@ int Start(const Setup& s) {
     // server of this install; Apache would take a zombie of that number for one and
     // refuse to start ("already running").
     ::unlink(PidFilePath(s).c_str());
+    // HTTPS on its own port: certificates made or renewed, https.conf written.
+    PrepareHttps(s.baseDir, s.conf, false);
     // One parse: Apache reads its configuration once, and a broken one ends it at once
     // with its reasons on stderr, which goes to the log. Only then is the syntax test
     // run, to say in our words why it did not start.
     std::vector<std::string> test = argv;
     test.push_back("-t");
     argv.push_back("-DFOREGROUND");
-    const int code = RunWatched(argv, s.baseDir + "/logs/error.log");
+    const int code = RunWatched(argv, s.baseDir + "/logs/error.log", s, [&test](pid_t apache) {
+        // A reload with a broken configuration would end Apache: tested first.
+        const CommandRun run = RunCommand(test, 30000);
+        if (run.exitCode != 0) {
+            Note(kWho, "the configuration has errors, no restart for the renewed certificates:\n" +
+                           run.output);
+            return false;
+        }
+        return kill(apache, SIGUSR1) == 0;
+    });
     if (code != 0 && code < 128) {
         const CommandRun run = RunCommand(test, 30000);
         if (run.exitCode != 0)
@@ -405,6 +427,10 @@ int SyntaxTest(const Setup& s, bool execIt) {
 }
 
 int Restart(const Setup& s) {
+    // The running server keeps answering while certificates near their end are renewed and
+    // the new ones are taken up by the graceful restart.
+    if (RunningPid(s) != 0)
+        PrepareHttps(s.baseDir, s.conf, true);
     if (SyntaxTest(s, false) != 0) {
         Note(kWho, "the configuration has errors: the running server was left as it is");
         return kExitRestartRefused;

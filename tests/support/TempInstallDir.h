@@ -39,6 +39,7 @@ public:
         bool generate = true;     // write httpd.conf, my.cnf, PHP.INI... now (no Halvex5.ini)
         int apachePort = 0;       // 0: a free one
         int mysqlPort = 0;        // 0: a free one
+        int httpsPort = 0;        // 0: no HTTPS (no certificates, no second listener)
         std::string buildDir;     // empty: this build (HALVEX_BINARY_DIR); its
                                   // test-data-cache/ keeps an initialised MariaDB data
                                   // directory, so only the first one pays for it
@@ -69,7 +70,8 @@ public:
 #endif
         std::string script = std::string(HALVEX_SOURCE_DIR) + "/scripts/make-install-dir";
         std::string cmd = Quote(script) + " " + Quote(m_dir.substr(0, m_dir.size() - 1)) +
-                          " --apache-port " + std::to_string(m_apachePort) + " --mysql-port " +
+                          " --apache-port " + std::to_string(m_apachePort) + " --https-port " +
+                          std::to_string(options.httpsPort) + " --mysql-port " +
                           std::to_string(m_mysqlPort) + " --build-dir " + Quote(build) +
                           (options.generate ? " --generate" : "") + " --data-cache " +
                           Quote(build + "/test-data-cache") + " 2>&1";

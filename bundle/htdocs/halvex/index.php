@@ -6,6 +6,10 @@ $sites = halvex_sites();
 $ini = php_ini_loaded_file();
 $exts = get_loaded_extensions();
 sort($exts);
+// The addresses of the pages: HTTP, and HTTPS when Apache serves it (its https.conf says so).
+$overHttps = !empty($_SERVER['HTTPS']) && $_SERVER['HTTPS'] !== 'off';
+$http = $_SERVER['HALVEX_HTTP_ADDRESS'] ?? ($overHttps ? '' : 'http://127.0.0.1:' . ($_SERVER['SERVER_PORT'] ?? '') . '/');
+$https = $_SERVER['HALVEX_HTTPS_ADDRESS'] ?? '';
 ?>
 <!DOCTYPE html>
 <html lang="en">
@@ -13,6 +17,7 @@ sort($exts);
 <body>
 <h1>Halvex 5 administration</h1>
 <table border="1" cellpadding="4">
+<tr><th>Addresses</th><td><?= htmlspecialchars(implode(' and ', array_filter([$http, $https]))) ?></td></tr>
 <tr><th>Server software</th><td><?= htmlspecialchars($_SERVER['SERVER_SOFTWARE'] ?? '') ?></td></tr>
 <tr><th>PHP version</th><td><?= htmlspecialchars(PHP_VERSION) ?></td></tr>
 <tr><th>PHP interface</th><td><?= htmlspecialchars(PHP_SAPI) ?></td></tr>

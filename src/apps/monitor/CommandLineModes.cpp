@@ -4,20 +4,27 @@
 #include "core/headless/MonitorChannelName.h"
 #include "core/headless/MonitorClient.h"
 #include "core/headless/UpdateCommand.h"
+#include "core/https/HttpsConfig.h"
+#include "core/https/LocalAuthorityTrust.h"
 #include "core/net/CVersionCheck.h"
 #include "core/servers/MysqlRootPassword.h"
 #include "core/sites/SiteList.h"
+#include "platform/posix/CertutilTrustStore.h"
 #include "platform/posix/CurlHttpTransport.h"
 #include "platform/posix/CurrentUser.h"
 #include "platform/posix/HeadlessLauncher.h"
 #include "platform/posix/InstallDir.h"
+#include "platform/posix/LocalAuthorityFolder.h"
 #include "platform/posix/PosixFileReplacer.h"
 #include "platform/posix/PosixMonitorClientHost.h"
 #include "platform/posix/PosixProcesses.h"
 #include "platform/posix/PrivateRuntimeDir.h"
 #include "platform/posix/SecretInput.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <unistd.h>
 
 namespace hvx {
 
@@ -43,7 +50,23 @@ int RunClient(const MonitorCommandLine& commandLine, const std::string& runtimeD
                 {InstallDirFromProgramPath(program) + "Halvex5.log", runtimeDir + "/Halvex5.log"},
                 logPath, error);
         });
-    return MonitorClient(host).Run(commandLine);
+    const int code = MonitorClient(host).Run(commandLine);
+    // While this install directory serves HTTPS: where its authority is trusted.
+    if (commandLine.mode == MonitorRunMode::Status &&
+        !HttpsHomeAddress(InstallDirFromProgramPath(ProgramPath())).empty()) {
+        const std::string authority = LocalAuthorityFolder() + "/ca.pem";
+        if (::access(authority.c_str(), R_OK) != 0) {
+            std::printf("local authority: not made yet (Apache makes it at its start)\n");
+        } else {
+            CertutilTrustStore store(authority, "");
+            const std::vector<TrustTarget> targets =
+                CertutilTrustStore::TargetsOf(CertutilTrustStore::HomeFolder());
+            for (const std::string& line : LocalAuthorityTrust(store).Status(targets).lines)
+                std::printf("%s\n", line.c_str());
+        }
+        std::fflush(stdout);
+    }
+    return code;
 }
 
 int RunUpdate(const MonitorCommandLine& commandLine, const std::string& runtimeDir) {
@@ -111,6 +134,21 @@ std::optional<int> RunCommandLineMode(const MonitorCommandLine& commandLine,
     SetFileReplacer(&fileReplacer);
     if (commandLine.mode == MonitorRunMode::MysqlPassword)
         return RunMysqlPassword();
+    if (commandLine.mode == MonitorRunMode::Trust) {
+        // Handed to the program beside this one that alone loads OpenSSL.
+        std::string program = ProgramPath();
+        program = program.substr(0, program.rfind('/') + 1) + "Halvex5-trust";
+        std::vector<std::string> args{program, "--trust"};
+        if (commandLine.remove)
+            args.push_back("--remove");
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(program.c_str(), argv.data());
+        std::fprintf(stderr, "Halvex5: cannot run %s: %s\n", program.c_str(), std::strerror(errno));
+        return kExitNotReached;
+    }
 
     // A private runtime folder for the channel (and for the toolkit, which would otherwise
     // warn that XDG_RUNTIME_DIR is not set). Without one, another user could hold the

@@ -15,7 +15,7 @@ struct ModeOption {
     bool needsServers;
 };
 
-constexpr std::array<ModeOption, 12> kModeOptions{{
+constexpr std::array<ModeOption, 13> kModeOptions{{
     {"--headless", MonitorRunMode::Headless, false},
     {"--status", MonitorRunMode::Status, false},
     {"--watch", MonitorRunMode::Watch, false},
@@ -28,6 +28,7 @@ constexpr std::array<ModeOption, 12> kModeOptions{{
     {"--version", MonitorRunMode::Version, false},
     {"--mysql-password", MonitorRunMode::MysqlPassword, false},
     {"--sites", MonitorRunMode::Sites, false},
+    {"--trust", MonitorRunMode::Trust, false},
 }};
 
 // The toolkit's own options (Qt's, and those a session manager adds when it restores a
@@ -132,6 +133,10 @@ MonitorCommandLine ParseMonitorCommandLine(const std::vector<std::string>& args)
             result.yes = true;
             continue;
         }
+        if (arg == "--remove") {
+            result.remove = true;
+            continue;
+        }
 
         const ToolkitOption* toolkit = nullptr;
         for (const ToolkitOption& t : kToolkitOptions)
@@ -157,6 +162,8 @@ MonitorCommandLine ParseMonitorCommandLine(const std::vector<std::string>& args)
                        "'--headless'");
     if (result.yes && result.mode != MonitorRunMode::Update)
         return Invalid("option '--yes' goes with '--update'");
+    if (result.remove && result.mode != MonitorRunMode::Trust)
+        return Invalid("option '--remove' goes with '--trust'");
     return result;
 }
 
@@ -191,12 +198,20 @@ std::string MonitorUsageText(std::string_view program) {
            "  --sites                     list the sites: each folder of htdocs/ (or link\n"
            "                              there to a folder) as NAME  ADDRESS  FOLDER,\n"
            "                              served at http://NAME.localhost:PORT/\n"
+           "  --trust                     make the browsers of this user (Chromium and\n"
+           "                              others through ~/.pki/nssdb, every Firefox\n"
+           "                              profile) trust the local authority that signs\n"
+           "                              the HTTPS certificates; as root also the system\n"
+           "                              store. It signs only localhost, *.localhost,\n"
+           "                              *.test and the loopback addresses\n"
+           "  --trust --remove            take that trust away again\n"
            "  -h, --help                  show this help and exit\n"
            "  --version                   show the version and exit\n"
            "\n"
            "--status, --watch, --start, --stop and --restart talk to the monitor of this install\n"
            "directory, with or without windows, wait up to 60 seconds for the new state\n"
-           "and print it, with the reason when it was not reached.\n"
+           "and print it, with the reason when it was not reached. While HTTPS is on,\n"
+           "--status also says where the local authority is trusted.\n"
            "\n"
            "Exit status: 0 done, 1 the state was not reached, 2 bad command line,\n"
            "3 no monitor runs, 4 the update server could not be asked.\n";

@@ -22,6 +22,8 @@ enum class MonitorRunMode {
     // --mysql-password: a new MariaDB root password, read from standard input
     MysqlPassword,
     Sites, // --sites: the sites of htdocs/, one "NAME  ADDRESS  FOLDER" line each
+    // --trust [--remove]: the local HTTPS authority into (out of) the browsers' trust
+    Trust,
 };
 
 // The servers a --start, --stop or --restart names.
@@ -43,6 +45,8 @@ struct MonitorCommandLine {
     bool noAutoStart = false;
     // --yes with --update: run the updater when a new release exists.
     bool yes = false;
+    // --remove with --trust: take the authority out again.
+    bool remove = false;
 
     // Arguments meant for the toolkit ("-platform offscreen", "-session ID" from a
     // session manager): kept in their order for the window mode, never interpreted here.

@@ -1,6 +1,7 @@
 #include "core/headless/MonitorRequestHandler.h"
 
 #include "core/headless/MysqlAddress.h"
+#include "core/https/HttpsConfig.h"
 #include "core/monitor/MonitorCommands.h"
 
 #include <charconv>
@@ -28,6 +29,10 @@ ServerStatus MonitorRequestHandler::StatusOf(MonitorServer server, int state) co
     status.restartPending = s.IsRestartPending();
     status.address = server == MonitorServer::Apache ? m_controller.PageAddress(kCommandHomePage)
                                                      : ReadMysqlAddress(m_installDir);
+    if (server == MonitorServer::Apache) {
+        if (const std::string https = HttpsHomeAddress(m_installDir); !https.empty())
+            status.address += " and " + https;
+    }
     const ServerFailureRecord failure = m_controller.LastFailure(server);
     status.failures = failure.count;
     status.failure = failure.text;

@@ -19,6 +19,7 @@ cleanup() {
     hvx_cleanup
 }
 trap cleanup EXIT
+hvx_free_port HVX_HTTPS_PORT
 hvx_make_install || exit 1
 HVX_MYSQLD=started-by-the-monitor # so that hvx_cleanup stops whatever is left
 HVX_APACHE=started-by-the-monitor
@@ -41,6 +42,13 @@ WEB="http://127.0.0.1:$WEB_PORT"
 printed() { grep -qF -- "$1" "$OUT"; }
 hvx_wait 120 printed "phpMyAdmin:  $WEB/myadmin/" || { cat "$OUT" >&2; hvx_fail "no addresses printed"; exit 1; }
 hvx_check "the home page address is printed" printed "Home page:   $WEB/"
+hvx_check "the HTTPS address is printed" printed "HTTPS:       https://localhost:$HVX_HTTPS_PORT/"
+# Served with a certificate of the authority made in this user's home on first use.
+https_page_served() {
+    curl -s -m 5 --cacert "$HVX_ROOT/home/.local/share/halvex5/authority/ca.pem" \
+        "https://localhost:$HVX_HTTPS_PORT/" | grep -q "<h1>Halvex 5</h1>"
+}
+hvx_check "the home page is served over HTTPS" hvx_wait 60 https_page_served
 hvx_check "the MariaDB account is printed" printed "port $DB_PORT, user root, password \"tamborel\""
 hvx_check "the default password comes with the command that changes it" \
     printed "still the default: change it with $HVX_DIR/Halvex5 --mysql-password"

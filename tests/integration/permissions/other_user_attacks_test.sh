@@ -108,7 +108,7 @@ chmod 755 "$HVX_ROOT"
 HVX_DIR="$HVX_ROOT/a-folder-deep-enough-that-the-socket-path-is-too-long-for-the-system/install dir"
 hvx_free_port WEB_PORT
 hvx_free_port DB_PORT
-bash "$SRC/scripts/make-install-dir" "$HVX_DIR" --apache-port "$WEB_PORT" --mysql-port "$DB_PORT" \
+bash "$SRC/scripts/make-install-dir" "$HVX_DIR" --apache-port "$WEB_PORT" --https-port 0 --mysql-port "$DB_PORT" \
     --build-dir "$BUILD" --generate --data-cache "$BUILD/test-data-cache" >/dev/null || exit 1
 chown -R 65534:65534 "$HVX_ROOT"
 socket_in_note() { sed -n 's/.*socket path too long for the system; using //p' "$HVX_ROOT/mysqld.out" | tail -n 1; }

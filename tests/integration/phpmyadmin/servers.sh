@@ -82,7 +82,8 @@ hvx_make_install() {
     HVX_DIR="$HVX_ROOT/install dir"
     hvx_free_port WEB_PORT
     hvx_free_port DB_PORT
-    bash "$SRC/scripts/make-install-dir" "$HVX_DIR" --apache-port "$WEB_PORT" \
+    # HTTPS only for a test that asks for it with a port in HVX_HTTPS_PORT.
+    bash "$SRC/scripts/make-install-dir" "$HVX_DIR" --apache-port "$WEB_PORT" --https-port "${HVX_HTTPS_PORT:-0}" \
         --mysql-port "$DB_PORT" --build-dir "$BUILD" --generate \
         --data-cache "$BUILD/test-data-cache" >/dev/null
 }

@@ -50,8 +50,12 @@ INSTANTIATE_TEST_SUITE_P(
         // A monitor that starts no server by itself, with or without windows.
         Case{{"--headless", "--no-autostart"}, M::Headless, T::All, ""},
         Case{{"--no-autostart"}, M::Window, T::All, ""}, Case{{"--update"}, M::Update, T::All, ""},
-        Case{{"--update", "--yes"}, M::Update, T::All, ""},
-        Case{{"--sites"}, M::Sites, T::All, ""}));
+        Case{{"--update", "--yes"}, M::Update, T::All, ""}, Case{{"--sites"}, M::Sites, T::All, ""},
+
+        // The local HTTPS authority into the browsers' trust, and out again.
+        Case{{"--trust"}, M::Trust, T::All, ""},
+        Case{{"--trust", "--remove"}, M::Trust, T::All, ""},
+        Case{{"--remove", "--trust"}, M::Trust, T::All, ""}));
 
 INSTANTIATE_TEST_SUITE_P(
     Mistakes, CommandLineTable,
@@ -79,7 +83,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{{"--yes"}, M::Invalid, T::All, "goes with '--update'"},
         Case{{"--update=now"}, M::Invalid, T::All, "takes no value"},
         Case{{"--sites=all"}, M::Invalid, T::All, "takes no value"},
-        Case{{"--sites", "--status"}, M::Invalid, T::All, "cannot be used together"}));
+        Case{{"--sites", "--status"}, M::Invalid, T::All, "cannot be used together"},
+
+        Case{{"--remove"}, M::Invalid, T::All, "goes with '--trust'"},
+        Case{{"--status", "--remove"}, M::Invalid, T::All, "goes with '--trust'"},
+        Case{{"--trust", "--status"}, M::Invalid, T::All, "cannot be used together"},
+        Case{{"--trust=all"}, M::Invalid, T::All, "takes no value"}));
 
 TEST(CommandLine, NoAutoStartIsKeptOnlyWhenGiven) {
     EXPECT_TRUE(ParseMonitorCommandLine({"--headless", "--no-autostart"}).noAutoStart);
@@ -136,11 +145,17 @@ TEST(CommandLine, EveryToolkitOptionTakesItsValueOrNone) {
     EXPECT_EQ(display.mode, MonitorRunMode::Window) << display.error;
 }
 
+TEST(CommandLine, RemoveIsSetOnlyWithTrust) {
+    EXPECT_TRUE(ParseMonitorCommandLine({"--trust", "--remove"}).remove);
+    EXPECT_FALSE(ParseMonitorCommandLine({"--trust"}).remove);
+}
+
 TEST(CommandLine, HelpNamesEveryOptionAndTheExitCodes) {
     const std::string help = MonitorUsageText("Halvex5");
-    for (const char* word : {"Usage: Halvex5", "--headless", "--status", "--watch",
-                             "--start apache|mysql|all", "--stop", "--restart", "--help",
-                             "--version", "--mysql-password", "--sites", "Exit status"})
+    for (const char* word :
+         {"Usage: Halvex5", "--headless", "--status", "--watch", "--start apache|mysql|all",
+          "--stop", "--restart", "--help", "--version", "--mysql-password", "--sites", "--trust",
+          "--trust --remove", "Exit status"})
         EXPECT_NE(help.find(word), std::string::npos) << word;
     EXPECT_NE(MonitorVersionText().find("200601230"), std::string::npos);
 }

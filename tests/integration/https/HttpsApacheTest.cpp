@@ -1,0 +1,299 @@
+// Apache serves every site over HTTPS on its second port, with certificates of the local
+// authority made at its start, TLS 1.2 and newer only, and the HTTP port as it was; a
+// certificate near its end is made again at the start, and at a restart while the pages
+// keep answering; HTTPS never keeps HTTP from starting.
+#include "HeldPort.h"
+#include "HttpsTestSupport.h"
+
+#include "core/common/TextFile.h"
+#include "core/https/HttpsConfig.h"
+#include "core/https/SiteCertificatePolicy.h"
+#include "platform/posix/OpenSslLocalAuthority.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <csignal>
+#include <fstream>
+#include <sys/stat.h>
+#include <thread>
+
+namespace hvx::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class HttpsApache : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_site.Inst().Ok()) << m_site.Inst().Error(); }
+
+    // A certificate for `names` good for only `days` (and `seconds`) more, in place of the
+    // site's.
+    void PlantShortCertificate(const std::vector<std::string>& names, const std::string& file,
+                               int days = 5, long seconds = 0) {
+        OpenSslLocalAuthority authority(m_site.AuthorityFolder());
+        std::string error;
+        ASSERT_TRUE(authority.Ensure(error)) << error;
+        ASSERT_TRUE(authority.Issue(names, m_site.SslFile(file + ".pem"),
+                                    m_site.SslFile(file + ".key"), days, error, seconds))
+            << error;
+    }
+
+    HttpsInstall m_site;
+};
+
+TEST_F(HttpsApache, ServesEverySiteOverHttpsBesideHttp) {
+    ASSERT_TRUE(m_site.StartApache()) << m_site.ErrorLog();
+    const std::string ca = m_site.CaFile();
+
+    const CommandRun shop = Curl(m_site.HttpsUrl("shop.localhost"), ca);
+    EXPECT_EQ(shop.exitCode, 0) << shop.output << m_site.ErrorLog();
+    EXPECT_EQ(shop.output, "shop page\n");
+    for (const char* host : {"localhost", "127.0.0.1"}) {
+        const CommandRun home = Curl(m_site.HttpsUrl(host), ca);
+        EXPECT_EQ(home.exitCode, 0) << host << ": " << home.output;
+        EXPECT_TRUE(Contains(home.output, "<h1>Halvex 5</h1>")) << host << ": " << home.output;
+    }
+    // The HTTP port is as it was.
+    const CommandRun http = Curl(m_site.HttpUrl(), "");
+    EXPECT_EQ(http.exitCode, 0) << http.output;
+    EXPECT_TRUE(Contains(http.output, "<h1>Halvex 5</h1>"));
+    const CommandRun httpShop = Curl(m_site.HttpUrl("/shop/"), "");
+    EXPECT_EQ(httpShop.output, "shop page\n");
+
+    // The administration page gives both addresses, over either.
+    const std::string both =
+        "<tr><th>Addresses</th><td>http://127.0.0.1:" + std::to_string(m_site.Inst().ApachePort()) +
+        "/ and https://localhost:" + std::to_string(m_site.HttpsPort()) + "/</td></tr>";
+    for (const std::string& admin :
+         {m_site.HttpsUrl("localhost", "/halvex/"), m_site.HttpUrl("/halvex/")}) {
+        const CommandRun page = Curl(admin, m_site.CaFile());
+        EXPECT_TRUE(Contains(page.output, both)) << admin << ": " << page.output;
+    }
+
+    // Without the authority the certificate is not trusted (curl's code 60).
+    const CommandRun untrusted = Curl(m_site.HttpsUrl("shop.localhost"), "");
+    EXPECT_EQ(untrusted.exitCode, 60) << untrusted.output;
+
+    // TLS 1.2 and 1.3 with forward-secret ciphers only: the server refuses older protocols
+    // and CBC ciphers even to a client that offers them.
+    const std::string port = std::to_string(m_site.HttpsPort());
+    auto handshake = [&](const std::string& options) {
+        return Shell("openssl s_client -connect 127.0.0.1:$1 -servername localhost " + options +
+                         " </dev/null 2>&1",
+                     {port});
+    };
+    const CommandRun tls13 = handshake("-tls1_3");
+    EXPECT_TRUE(Contains(tls13.output, "New, TLSv1.3")) << tls13.output;
+    const CommandRun tls12 = handshake("-tls1_2");
+    EXPECT_TRUE(Contains(tls12.output, "New, TLSv1.2, Cipher is ECDHE-")) << tls12.output;
+    const CommandRun tls11 = handshake("-tls1_1 -cipher DEFAULT@SECLEVEL=0");
+    EXPECT_TRUE(Contains(tls11.output, "alert protocol version")) << tls11.output;
+    const CommandRun cbc = handshake("-tls1_2 -cipher AES128-SHA");
+    EXPECT_TRUE(Contains(cbc.output, "handshake failure")) << cbc.output;
+
+    // A certificate per site, each key its owner's only; the address the status gives.
+    for (const char* file : {"localhost.key", "shop.localhost.key"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(m_site.SslFile(file).c_str(), &st), 0) << file;
+        EXPECT_EQ(st.st_mode & 077, 0u) << file;
+    }
+    EXPECT_TRUE(Contains(PresentedCertificate(m_site.HttpsPort(), "shop.localhost"),
+                         CertificateFileDates(m_site.SslFile("shop.localhost.pem"))));
+    EXPECT_EQ(HttpsHomeAddress(m_site.Inst().Dir()), "https://localhost:" + port + "/");
+}
+
+TEST_F(HttpsApache, ANearExpiryCertificateIsMadeAgainAtTheStart) {
+    PlantShortCertificate({"localhost", "127.0.0.1"}, "localhost");
+    PlantShortCertificate({"shop.localhost"}, "shop.localhost");
+    const std::string planted = CertificateFileDates(m_site.SslFile("shop.localhost.pem"));
+    ASSERT_TRUE(m_site.StartApache()) << m_site.ErrorLog();
+
+    const std::string served = PresentedCertificate(m_site.HttpsPort(), "shop.localhost");
+    EXPECT_FALSE(served.empty());
+    EXPECT_NE(served, planted);
+    EXPECT_EQ(served, CertificateFileDates(m_site.SslFile("shop.localhost.pem")));
+    EXPECT_TRUE(Contains(m_site.ErrorLog(), "made the certificate of localhost (near its end)"))
+        << m_site.ErrorLog();
+    EXPECT_TRUE(
+        Contains(m_site.ErrorLog(), "made the certificate of shop.localhost (near its end)"));
+    EXPECT_EQ(Curl(m_site.HttpsUrl("shop.localhost"), m_site.CaFile()).output, "shop page\n");
+}
+
+TEST_F(HttpsApache, ARestartRenewsWhileThePageKeepsAnswering) {
+    ASSERT_TRUE(m_site.StartApache()) << m_site.ErrorLog();
+    // Apache serving a certificate near its end: planted, then taken up by Apache's own
+    // graceful restart (without the program that would renew it).
+    PlantShortCertificate({"shop.localhost"}, "shop.localhost");
+    const std::string planted = CertificateFileDates(m_site.SslFile("shop.localhost.pem"));
+    std::ifstream pidFile(m_site.Inst().Path("Server/Apache/logs/httpd.pid"));
+    pid_t pid = 0;
+    ASSERT_TRUE(pidFile >> pid);
+    ASSERT_EQ(::kill(pid, SIGUSR1), 0);
+    ASSERT_TRUE(WaitFor(
+        [&] { return PresentedCertificate(m_site.HttpsPort(), "shop.localhost") == planted; },
+        30s));
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> answered{0};
+    std::atomic<int> failed{0};
+    std::string lastFailure;
+    std::thread reader([&] {
+        while (!stop) {
+            const CommandRun page = Curl(m_site.HttpsUrl("shop.localhost"), m_site.CaFile());
+            if (page.exitCode == 0 && page.output == "shop page\n") {
+                ++answered;
+            } else {
+                ++failed;
+                lastFailure = page.output;
+            }
+        }
+    });
+    ASSERT_TRUE(WaitFor([&] { return answered > 3; }, 30s));
+    const CommandRun restart = m_site.RestartApache();
+    const bool renewed = WaitFor(
+        [&] {
+            const std::string served = PresentedCertificate(m_site.HttpsPort(), "shop.localhost");
+            return !served.empty() && served != planted;
+        },
+        30s);
+    const int answeredAtRenewal = answered;
+    WaitFor([&] { return answered > answeredAtRenewal + 3; }, 30s);
+    stop = true;
+    reader.join();
+
+    EXPECT_EQ(restart.exitCode, 0) << restart.output;
+    EXPECT_TRUE(renewed) << m_site.ErrorLog();
+    EXPECT_EQ(PresentedCertificate(m_site.HttpsPort(), "shop.localhost"),
+              CertificateFileDates(m_site.SslFile("shop.localhost.pem")));
+    EXPECT_TRUE(
+        Contains(m_site.ErrorLog(), "made the certificate of shop.localhost (near its end)"));
+    EXPECT_EQ(failed, 0) << lastFailure;
+    EXPECT_GT(answered, answeredAtRenewal);
+}
+
+TEST_F(HttpsApache, ACertificateThatNearsItsEndWhileApacheRunsIsRenewedAsItAnswers) {
+    // Twenty seconds short of its renewal window at the start: kept then, due soon after.
+    PlantShortCertificate({"shop.localhost"}, "shop.localhost", kSiteRenewalDays, 20);
+    const std::string planted = CertificateFileDates(m_site.SslFile("shop.localhost.pem"));
+    ASSERT_TRUE(m_site.StartApache()) << m_site.ErrorLog();
+    ASSERT_EQ(PresentedCertificate(m_site.HttpsPort(), "shop.localhost"), planted)
+        << "kept at the start";
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> answered{0};
+    std::atomic<int> failed{0};
+    std::thread reader([&] {
+        while (!stop) {
+            const CommandRun page = Curl(m_site.HttpsUrl("shop.localhost"), m_site.CaFile());
+            (page.exitCode == 0 && page.output == "shop page\n" ? answered : failed)++;
+            std::this_thread::sleep_for(100ms);
+        }
+    });
+    const bool renewed = WaitFor(
+        [&] {
+            const std::string served = PresentedCertificate(m_site.HttpsPort(), "shop.localhost");
+            return !served.empty() && served != planted;
+        },
+        90s, 500ms);
+    stop = true;
+    reader.join();
+
+    EXPECT_TRUE(renewed) << m_site.ErrorLog();
+    EXPECT_EQ(PresentedCertificate(m_site.HttpsPort(), "shop.localhost"),
+              CertificateFileDates(m_site.SslFile("shop.localhost.pem")));
+    EXPECT_TRUE(
+        Contains(m_site.ErrorLog(), "made the certificate of shop.localhost (near its end)"))
+        << m_site.ErrorLog();
+    EXPECT_EQ(failed, 0);
+    EXPECT_GT(answered, 0);
+}
+
+TEST_F(HttpsApache, TheStatusGivesBothAddressesAndWhereTheAuthorityIsTrusted) {
+    TempDir runtime("halvex-https-runtime");
+    ::chmod(runtime.Path().c_str(), 0700);
+    auto halvex = [&](const std::vector<std::string>& args) {
+        std::vector<std::string> argv{"env", "XDG_RUNTIME_DIR=" + runtime.File(""),
+                                      "HOME=" + m_site.Home(), m_site.Inst().Path("Halvex5")};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return RunCommand(argv, 120000);
+    };
+    const std::string both =
+        "apache: Running on http://127.0.0.1:" + std::to_string(m_site.Inst().ApachePort()) +
+        "/ and https://localhost:" + std::to_string(m_site.HttpsPort()) + "/\n";
+    const CommandRun start = halvex({"--start", "apache"});
+    EXPECT_EQ(start.exitCode, 0) << start.output << m_site.ErrorLog();
+    EXPECT_TRUE(Contains(start.output, both)) << start.output;
+    const CommandRun status = halvex({"--status"});
+    EXPECT_EQ(status.exitCode, 0) << status.output;
+    EXPECT_TRUE(Contains(status.output, both)) << status.output;
+    EXPECT_TRUE(Contains(status.output, "Chromium/NSS: no\n")) << status.output;
+    EXPECT_EQ(Curl(m_site.HttpsUrl("shop.localhost"), m_site.CaFile()).output, "shop page\n");
+    EXPECT_EQ(halvex({"--stop", "apache"}).exitCode, 0);
+}
+
+TEST_F(HttpsApache, HttpsNeverKeepsHttpFromStarting) {
+    HeldPort held(m_site.HttpsPort());
+    ASSERT_TRUE(m_site.StartApache()) << m_site.ErrorLog();
+    EXPECT_TRUE(Contains(m_site.ErrorLog(),
+                         "HTTPS is off: port " + std::to_string(m_site.HttpsPort()) + " is in use"))
+        << m_site.ErrorLog();
+    EXPECT_EQ(Curl(m_site.HttpUrl("/shop/"), "").output, "shop page\n");
+    EXPECT_EQ(HttpsHomeAddress(m_site.Inst().Dir()), "");
+}
+
+TEST_F(HttpsApache, ARestartOntoATakenPortLeavesHttpsOffAndApacheRunning) {
+    ASSERT_TRUE(m_site.StartApache()) << m_site.ErrorLog();
+    const int taken = TempInstallDir::FreePort(m_site.HttpsPort());
+    HeldPort held(taken);
+    const std::string conf = m_site.Inst().Path("Server/Apache/conf/httpd.conf");
+    std::string text = *ReadFileBytes(conf);
+    const std::string line = "Define HALVEX_HTTPS_PORT " + std::to_string(m_site.HttpsPort());
+    ASSERT_NE(text.find(line), std::string::npos);
+    text.replace(text.find(line), line.size(), "Define HALVEX_HTTPS_PORT " + std::to_string(taken));
+    std::ofstream(conf, std::ios::binary | std::ios::trunc) << text;
+
+    const CommandRun restart = m_site.RestartApache();
+    EXPECT_EQ(restart.exitCode, 0) << restart.output;
+    EXPECT_TRUE(
+        Contains(m_site.ErrorLog(), "HTTPS is off: port " + std::to_string(taken) + " is in use"))
+        << m_site.ErrorLog();
+    // Apache took the new configuration and still serves HTTP.
+    EXPECT_TRUE(WaitFor(
+        [&] { return Curl(m_site.HttpsUrl("localhost"), m_site.CaFile()).exitCode != 0; }, 30s));
+    EXPECT_EQ(Curl(m_site.HttpUrl("/shop/"), "").output, "shop page\n");
+    EXPECT_EQ(HttpsHomeAddress(m_site.Inst().Dir()), "");
+}
+
+TEST_F(HttpsApache, AnHttpdConfWithoutTheHttpsLinesGetsThemOnceAndKeepsTheRest) {
+    // An httpd.conf of an install directory made before HTTPS, edited by its user.
+    const std::string conf = m_site.Inst().Path("Server/Apache/conf/httpd.conf");
+    std::string text = *ReadFileBytes(conf);
+    const std::size_t https = text.find("\n# HTTPS for the local names");
+    ASSERT_NE(https, std::string::npos);
+    text = text.substr(0, https + 1) + "# my own line\nDefine HALVEX_HTTPS_PORT " +
+           std::to_string(m_site.HttpsPort()) + "\n";
+    std::ofstream(conf, std::ios::binary | std::ios::trunc) << text;
+    ::chmod(conf.c_str(), 0640);
+
+    ASSERT_TRUE(m_site.StartApache()) << m_site.ErrorLog();
+    const std::string after = *ReadFileBytes(conf);
+    EXPECT_EQ(after.rfind(text, 0), 0u) << "the user's text stays as it was";
+    EXPECT_TRUE(Contains(after.substr(text.size()), "IncludeOptional \"" +
+                                                        m_site.Inst().Path("Server/Apache/conf/") +
+                                                        "https.conf\"\n"))
+        << after.substr(text.size());
+    EXPECT_FALSE(Contains(after.substr(text.size()), "Define HALVEX_HTTPS_PORT"))
+        << "the user's own port line stays the only one";
+    struct stat st {};
+    ASSERT_EQ(::stat(conf.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(Curl(m_site.HttpsUrl("shop.localhost"), m_site.CaFile()).output, "shop page\n");
+
+    m_site.StopApache();
+    ASSERT_TRUE(m_site.StartApache()) << m_site.ErrorLog();
+    EXPECT_EQ(*ReadFileBytes(conf), after) << "added once only";
+}
+
+} // namespace
+} // namespace hvx::test
