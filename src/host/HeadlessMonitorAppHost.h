@@ -8,7 +8,7 @@
 #include "core/system/HostNetwork.h"
 #include "core/system/Processes.h"
 #include "core/system/Shell.h"
-#include "ui/app/SingleInstanceChannel.h"
+#include "host/SingleInstanceChannel.h"
 #include "ui/common/QtTimerHost.h"
 
 #include <functional>
@@ -46,7 +46,7 @@ public:
     void InstallMenuHook() override {}
     void RemoveMenuHook() override {}
     bool AcquireSingleInstance() override;
-    void SendCommandToRunningInstance(int command) override;
+    void ShowRunningInstance() override;
     int RunMainWindow() override;
     void LogNote(std::string_view note) override;
 

@@ -1,4 +1,4 @@
-#include "ui/app/UnixSignalNotifier.h"
+#include "host/UnixSignalNotifier.h"
 
 #include <cerrno>
 #include <csignal>

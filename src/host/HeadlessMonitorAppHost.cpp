@@ -1,4 +1,4 @@
-#include "ui/app/HeadlessMonitorAppHost.h"
+#include "host/HeadlessMonitorAppHost.h"
 
 #include "core/headless/MonitorCommandLine.h"
 #include "core/lang/LoadLangString.h"
@@ -6,7 +6,7 @@
 #include "core/servers/CApacheServer.h"
 #include "core/servers/CMySQLServer.h"
 #include "core/servers/ServerStopWait.h"
-#include "ui/app/MonitorProcessHooks.h"
+#include "host/MonitorProcessHooks.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -49,7 +49,7 @@ bool HeadlessMonitorAppHost::AcquireSingleInstance() {
 }
 
 // A second monitor without windows has nothing to show: it says where the first one is.
-void HeadlessMonitorAppHost::SendCommandToRunningInstance(int) {
+void HeadlessMonitorAppHost::ShowRunningInstance() {
     m_foundAnother = true;
     std::fprintf(stderr,
                  "Halvex5: a monitor already runs for this install directory (%s); "

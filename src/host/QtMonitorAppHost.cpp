@@ -1,9 +1,10 @@
-#include "ui/app/QtMonitorAppHost.h"
+#include "host/QtMonitorAppHost.h"
 
 #include "core/config/InstallLayout.h"
 #include "core/config/ProfileReadScope.h"
 #include "core/lang/LoadLangString.h"
 #include "core/monitor/CMonitorController.h"
+#include "core/monitor/MonitorCommands.h"
 #include "core/servers/CApacheServer.h"
 #include "core/servers/CMySQLServer.h"
 #include "core/servers/ServerStopWait.h"
@@ -56,8 +57,9 @@ bool QtMonitorAppHost::AcquireSingleInstance() {
     return m_channel.Acquire();
 }
 
-void QtMonitorAppHost::SendCommandToRunningInstance(int command) {
-    m_channel.SendCommand(command);
+// A second start hands the command that shows the window to the first monitor.
+void QtMonitorAppHost::ShowRunningInstance() {
+    m_channel.SendCommand(kCommandShowMonitor);
 }
 
 int QtMonitorAppHost::RunMainWindow() {
