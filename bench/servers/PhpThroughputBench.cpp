@@ -12,6 +12,7 @@
 #include "core/servers/CApacheServer.h"
 #include "platform/posix/PosixHostNetwork.h"
 #include "platform/posix/PosixProcesses.h"
+#include "platform/posix/PosixServerPlatform.h"
 #include "platform/posix/PosixServiceManager.h"
 
 #include <benchmark/benchmark.h>
@@ -90,12 +91,9 @@ void Report(benchmark::State& state, const Load& load) {
 
 struct Env {
     test::TempInstallDir inst;
-    PosixProcesses processes;
-    PosixServiceManager services;
-    PosixHostNetwork network;
-    SystemHandles handles{services, processes};
-    SystemHandlesUse use{handles};
-    ServerContext context{handles, processes, network};
+    PosixServerPlatform platform; // the system, wired as the program wires it
+    PosixProcesses& processes = platform.Processes();
+    ServerContext& context = platform.Context();
 };
 
 void BM_PhpPageThroughInstall(benchmark::State& state) {

@@ -8,6 +8,7 @@
 #include "core/servers/CMySQLServer.h"
 #include "platform/posix/PosixHostNetwork.h"
 #include "platform/posix/PosixProcesses.h"
+#include "platform/posix/PosixServerPlatform.h"
 #include "platform/posix/PosixServiceManager.h"
 
 #include <benchmark/benchmark.h>
@@ -42,12 +43,9 @@ double Ms(Clock::duration d) {
 
 struct Env {
     test::TempInstallDir inst;
-    PosixProcesses processes;
-    PosixServiceManager services;
-    PosixHostNetwork network;
-    SystemHandles handles{services, processes};
-    SystemHandlesUse use{handles};
-    ServerContext context{handles, processes, network};
+    PosixServerPlatform platform; // the system, wired as the program wires it
+    PosixProcesses& processes = platform.Processes();
+    ServerContext& context = platform.Context();
 };
 
 // Start -> Running as the poller reports it, with the poller ticking every 700 ms at a

@@ -1,5 +1,6 @@
 #include "host/HeadlessMonitorAppHost.h"
 
+#include "core/common/PrintLine.h"
 #include "core/headless/MonitorCommandLine.h"
 #include "core/lang/LoadLangString.h"
 #include "core/monitor/CMonitorController.h"
@@ -15,21 +16,16 @@
 
 namespace hvx {
 
-void HeadlessMonitorAppHost::PrintLine(std::string_view line) {
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
-
 HeadlessMonitorAppHost::HeadlessMonitorAppHost(Platform platform, SingleInstanceChannel& channel)
     : m_platform(std::move(platform)), m_channel(channel),
-      m_view(&HeadlessMonitorAppHost::PrintLine, [](int exitCode) {
-          // Queued: a quit asked for before the loop runs (a failed start-up check) must
-          // still end it.
-          QMetaObject::invokeMethod(
-              QCoreApplication::instance(), [exitCode] { QCoreApplication::exit(exitCode); },
-              Qt::QueuedConnection);
-      }) {}
+      m_view([](std::string_view line) { PrintLine(stdout, line); },
+             [](int exitCode) {
+                 // Queued: a quit asked for before the loop runs (a failed start-up check) must
+                 // still end it.
+                 QMetaObject::invokeMethod(
+                     QCoreApplication::instance(), [exitCode] { QCoreApplication::exit(exitCode); },
+                     Qt::QueuedConnection);
+             }) {}
 
 void HeadlessMonitorAppHost::ShowMessage(std::string_view caption, std::string_view text,
                                          MessageIcon icon) {
@@ -84,11 +80,12 @@ int HeadlessMonitorAppHost::RunMainWindow() {
         return std::pair<unsigned, std::string>(m_view.MessageCount(), m_view.LastMessage());
     });
     controller.SetStateObserver([this, &hooks](MonitorServer server, ServerState state) {
-        PrintLine(hooks.Requests().StateLine(server, state));
+        PrintLine(stdout, hooks.Requests().StateLine(server, state));
     });
 
-    PrintLine(MonitorVersionText().substr(0, MonitorVersionText().size() - 1) + " in " +
-              installDir + ", pid " + std::to_string(QCoreApplication::applicationPid()));
+    PrintLine(stdout, MonitorVersionText().substr(0, MonitorVersionText().size() - 1) + " in " +
+                          installDir + ", pid " +
+                          std::to_string(QCoreApplication::applicationPid()));
     // A failed start-up check (a configuration file missing) has printed its message and
     // asked to quit; without windows the exit status says so too.
     const bool started = controller.OnInitDialog();
@@ -100,12 +97,13 @@ int HeadlessMonitorAppHost::RunMainWindow() {
         m_channel.Release();
         std::string error;
         if (m_platform.relaunch(error)) {
-            PrintLine("monitor starting again; the servers keep running");
+            PrintLine(stdout, "monitor starting again; the servers keep running");
         } else {
-            PrintLine("the monitor cannot start again (" + error +
-                      "); the servers keep running: 'Halvex5 --headless' takes them over");
+            PrintLine(stdout,
+                      "the monitor cannot start again (" + error +
+                          "); the servers keep running: 'Halvex5 --headless' takes them over");
         }
-        PrintLine("monitor stopped");
+        PrintLine(stdout, "monitor stopped");
         return code;
     }
     // Whoever ran "Halvex5 --headless" (a terminal, a service manager, a script) may rely
@@ -114,20 +112,19 @@ int HeadlessMonitorAppHost::RunMainWindow() {
     ExitStopLimits limits;
     limits.gracefulMs = kStopWaitMs;
     const auto left = FinishServersForExit({&apache, &mysql}, m_platform.processes, limits,
-                                           [](std::string_view note) { PrintLine(note); });
+                                           [](std::string_view note) { PrintLine(stdout, note); });
     for (const std::string& name : left)
-        PrintLine(name + ": would not stop; it is still running");
+        PrintLine(stdout, name + ": would not stop; it is still running");
     if (apache.IsServiceMode() && apache.IsRunning())
-        PrintLine("apache: left running by the service manager");
+        PrintLine(stdout, "apache: left running by the service manager");
     if (mysql.IsServiceMode() && mysql.IsRunning())
-        PrintLine("mysql: left running by the service manager");
-    PrintLine("monitor stopped");
+        PrintLine(stdout, "mysql: left running by the service manager");
+    PrintLine(stdout, "monitor stopped");
     return started ? code : kExitNotReached;
 }
 
 void HeadlessMonitorAppHost::LogNote(std::string_view note) {
-    std::fprintf(stderr, "Halvex5: %.*s\n", static_cast<int>(note.size()), note.data());
-    std::fflush(stderr);
+    PrintNote(note);
 }
 
 } // namespace hvx

@@ -56,9 +56,6 @@ public:
     // A monitor already ran for this install directory, so this one did not start.
     bool FoundAnother() const { return m_foundAnother; }
 
-    // One line on standard output, flushed at once (the output often goes to a file).
-    static void PrintLine(std::string_view line);
-
 private:
     Platform m_platform;
     SingleInstanceChannel& m_channel;

@@ -1,5 +1,6 @@
 #include "host/QtMonitorAppHost.h"
 
+#include "core/common/PrintLine.h"
 #include "core/config/InstallLayout.h"
 #include "core/config/ProfileReadScope.h"
 #include "core/lang/LoadLangString.h"
@@ -128,9 +129,7 @@ int QtMonitorAppHost::RunMainWindow() {
         window.show();
     const int code = QApplication::exec();
     c.Shutdown();
-    const auto say = [](std::string_view note) {
-        std::fprintf(stderr, "Halvex5: %.*s\n", int(note.size()), note.data());
-    };
+    const auto say = PrintNote;
     if (c.KeepsServersRunning()) {
         // A language change: the next monitor takes the running servers over.
         m_channel.Release();
@@ -153,8 +152,7 @@ int QtMonitorAppHost::RunMainWindow() {
 }
 
 void QtMonitorAppHost::LogNote(std::string_view note) {
-    std::fprintf(stderr, "Halvex5: %.*s\n", static_cast<int>(note.size()), note.data());
-    std::fflush(stderr);
+    PrintNote(note);
 }
 
 } // namespace hvx

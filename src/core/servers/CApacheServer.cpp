@@ -1,5 +1,6 @@
 #include "core/servers/CApacheServer.h"
 
+#include "core/common/LastOutputLine.h"
 #include "core/config/InstallLayout.h"
 #include "core/lang/LoadLangString.h"
 #include "core/servers/ApachePidFile.h"

@@ -1,6 +1,7 @@
 // The monitor as a user meets it: the installed Halvex5 on an X display with a tray host.
 // Its window's buttons and its tray menu are used with the mouse and the keyboard; what
 // they start is checked from outside (a PHP page, the MySQL client, an opener on PATH).
+#include "core/common/ShellQuote.h"
 #include "core/lang/LangModule.h"
 #include "core/monitor/MonitorCommands.h"
 
@@ -407,7 +408,7 @@ TEST_F(MonitorEndToEnd, StartFromTheWindowPagesFromTheTrayMysqlAndExit) {
 
     // MySQL's start button (control 5: 122, 86, 50, 16); then the client gets an answer.
     ClickControl(*window, 122, 86, 50, 16);
-    const std::string client = TempInstallDir::Quote(m_install.Path("Server/MySQL/bin/mysql")) +
+    const std::string client = ShellQuote(m_install.Path("Server/MySQL/bin/mysql")) +
                                " -uroot -ptamborel -N -e 'SELECT 6*7' 2>&1";
     std::string answer;
     ASSERT_TRUE(WaitFor(

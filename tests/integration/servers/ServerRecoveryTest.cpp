@@ -11,6 +11,7 @@
 
 #include "core/common/ManualTimerHost.h"
 #include "core/common/MessageSink.h"
+#include "core/common/ShellQuote.h"
 #include "core/config/InstallLayout.h"
 #include "core/servers/CApacheServer.h"
 #include "core/servers/CMySQLServer.h"
@@ -18,6 +19,7 @@
 #include "core/servers/OwnServerProcesses.h"
 #include "platform/posix/PosixHostNetwork.h"
 #include "platform/posix/PosixProcesses.h"
+#include "platform/posix/PosixServerPlatform.h"
 #include "platform/posix/PosixServiceManager.h"
 #include "platform/posix/PosixShell.h"
 
@@ -184,12 +186,10 @@ protected:
     }
 
     TempInstallDir inst;
-    PosixProcesses processes;
-    PosixServiceManager services;
-    PosixHostNetwork network;
-    SystemHandles handles{services, processes};
-    SystemHandlesUse programUse{handles};
-    ServerContext context{handles, processes, network};
+    PosixServerPlatform platform; // the system, wired as the program wires it
+    PosixProcesses& processes = platform.Processes();
+    PosixHostNetwork& network = platform.Network();
+    ServerContext& context = platform.Context();
     ManualTimerHost timers;
     RecordingMessages messages;
 };
@@ -797,10 +797,9 @@ TEST_F(ServerRecoveryTest, ThePasswordNeverAppearsOnACommandLine) {
         WriteFile(inst.Path("phptemp/pw.sql"), setPassword);
         int rc = -1;
         for (int i = 0; i < 40 && rc != 0; ++i) {
-            const std::string cmd =
-                "MYSQL_PWD=tamborel " + TempInstallDir::Quote(inst.Path("Server/MySQL/bin/mysql")) +
-                " -uroot < " + TempInstallDir::Quote(inst.Path("phptemp/pw.sql")) +
-                " >/dev/null 2>&1";
+            const std::string cmd = "MYSQL_PWD=tamborel " +
+                                    ShellQuote(inst.Path("Server/MySQL/bin/mysql")) + " -uroot < " +
+                                    ShellQuote(inst.Path("phptemp/pw.sql")) + " >/dev/null 2>&1";
             rc = std::system(cmd.c_str());
             if (rc != 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));

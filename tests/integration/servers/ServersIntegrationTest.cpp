@@ -7,11 +7,13 @@
 #include "servers_HttpGet.h"
 
 #include "core/common/ManualTimerHost.h"
+#include "core/common/ShellQuote.h"
 #include "core/servers/CApacheServer.h"
 #include "core/servers/CMySQLServer.h"
 #include "core/servers/ServerStopWait.h"
 #include "platform/posix/PosixHostNetwork.h"
 #include "platform/posix/PosixProcesses.h"
+#include "platform/posix/PosixServerPlatform.h"
 #include "platform/posix/PosixServiceManager.h"
 
 #include <gtest/gtest.h>
@@ -114,12 +116,10 @@ protected:
     }
 
     TempInstallDir inst;
-    PosixProcesses processes;
-    PosixServiceManager services;
-    PosixHostNetwork network;
-    SystemHandles handles{services, processes};
-    SystemHandlesUse programUse{handles};
-    ServerContext context{handles, processes, network};
+    PosixServerPlatform platform; // the system, wired as the program wires it
+    PosixProcesses& processes = platform.Processes();
+    PosixHostNetwork& network = platform.Network();
+    ServerContext& context = platform.Context();
     ManualTimerHost timers;
 };
 
@@ -365,7 +365,7 @@ TEST_F(ServersTest, ServiceInstallFailsCleanlyWithoutAUserManager) {
         std::vector<std::string> argv = resolved.argv;
         std::string command;
         for (const auto& a : argv)
-            command += TempInstallDir::Quote(a) + " ";
+            command += ShellQuote(a) + " ";
         command += "2>&1";
         FILE* pipe = popen(command.c_str(), "r");
         ASSERT_NE(pipe, nullptr);
@@ -562,9 +562,9 @@ TEST(MakeInstallDir, LeavesAReadyDirectoryWithoutIniAndRefreshKeepsTheConfigurat
     // A refresh renews the programs and leaves what the user changed.
     WriteFile(inst.Path("Server/Apache/conf/httpd.conf"), httpd + "# edited\n");
     std::filesystem::remove(inst.Path("Server/Apache/Apache"));
-    const std::string cmd = TempInstallDir::Quote(HALVEX_SOURCE_DIR "/scripts/make-install-dir") +
-                            " " + TempInstallDir::Quote(inst.Dir()) + " --refresh --build-dir " +
-                            TempInstallDir::Quote(HALVEX_BINARY_DIR) + " >/dev/null 2>&1";
+    const std::string cmd = ShellQuote(HALVEX_SOURCE_DIR "/scripts/make-install-dir") + " " +
+                            ShellQuote(inst.Dir()) + " --refresh --build-dir " +
+                            ShellQuote(HALVEX_BINARY_DIR) + " >/dev/null 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
     EXPECT_EQ(access(inst.Path("Server/Apache/Apache").c_str(), X_OK), 0);
     EXPECT_EQ(ReadFile(inst.Path("Server/Apache/conf/httpd.conf")), httpd + "# edited\n");
