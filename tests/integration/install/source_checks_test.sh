@@ -41,33 +41,23 @@ if out=$(graph); then ok "a tree without loops or breaches passes"; else
     echo "$out"
 fi
 
+# Each breach: what the tree gets, the line the check must print, then the tree made
+# clean again.
+expect_breach() { # description expected-line
+    local out
+    out=$(graph) && fail "$1: the check fails"
+    if grep -qF "$2" <<<"$out"; then ok "$1: named"; else fail "$1: named (got: $out)"; fi
+}
+
 source_file src/core/b/B.h "core/a/A.h"
-out=$(graph) && fail "a loop core/a -> core/b -> core/a fails the check"
-if grep -q "include loop between core/a, core/b" <<<"$out"; then
-    ok "the loop is named"
-else
-    fail "the loop is named (got: $out)"
-fi
+expect_breach "a loop core/a -> core/b -> core/a" "include loop between core/a, core/b"
 source_file src/core/b/B.h
 
 source_file src/ui/kit/Kit.h "platform/posix/Thing.h"
-out=$(graph) && fail "ui including platform fails the check"
-if grep -q "src/ui/kit/Kit.h:1: ui includes platform/posix" <<<"$out"; then
-    ok "the breach is named with its file and line"
-else
-    fail "the breach is named with its file and line (got: $out)"
-fi
+expect_breach "ui including platform" "src/ui/kit/Kit.h:1: ui includes platform/posix"
 source_file src/ui/kit/Kit.h
 
-{
-    echo '#include "core/a/A.h"'
-    echo '#include <QString>'
-} >"$T/src/core/b/B.h"
-out=$(graph) && fail "core including Qt fails the check"
-if grep -q "src/core/b/B.h:2: core includes a Qt header" <<<"$out"; then
-    ok "a Qt header in core is named"
-else
-    fail "a Qt header in core is named (got: $out)"
-fi
+printf '#include "core/a/A.h"\n#include <QString>\n' >"$T/src/core/b/B.h"
+expect_breach "core including Qt" "src/core/b/B.h:2: core includes a Qt header"
 
 exit $FAILED

@@ -50,18 +50,6 @@ using hvx::test::TempInstallDir;
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteFile(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
-
 class RecordingMessages : public MessageSink {
 public:
     void ShowMessage(std::string_view, std::string_view text, MessageIcon) override {
@@ -278,7 +266,7 @@ TEST_F(ServerRecoveryTest, ApacheKilledLeavesNothingAndStartsAgain) {
                      "; left: " + Census(inst.Dir()));
         StartAndWait(apache);
         EXPECT_EQ(GetWhenUp(inst.ApachePort()), 200)
-            << ReadFile(inst.Path("Server/Apache/logs/error.log"));
+            << TempDir::Read(inst.Path("Server/Apache/logs/error.log"));
         StopAndWait(apache);
         EXPECT_TRUE(NothingLeft(inst.Dir())) << Census(inst.Dir());
     }
@@ -307,7 +295,7 @@ TEST_F(ServerRecoveryTest, ApacheShutdownEndsAWorkerLeftOnThePort) {
         {}, tools.File("worker.stderr"));
     ASSERT_TRUE(
         PollUntil([&] { return network.ProbePort(inst.ApachePort()) == PortStatus::InUse; }, 10000))
-        << ReadFile(tools.File("worker.stderr"));
+        << TempDir::Read(tools.File("worker.stderr"));
     ASSERT_FALSE(TempInstallDir::ProcessesUsing(inst.Dir()).empty());
 
     CApacheServer apache(context, inst.Dir());
@@ -338,12 +326,12 @@ TEST_F(ServerRecoveryTest, AnotherInstallsServersAreNeverTouched) {
 
     // This install is set to the other one's Apache port.
     const std::string conf = inst.Path("Server/Apache/conf/httpd.conf");
-    std::string text = ReadFile(conf);
+    std::string text = TempDir::Read(conf);
     const std::string from = "\nPort " + std::to_string(inst.ApachePort()) + "\n";
     ASSERT_NE(text.find(from), std::string::npos);
     text.replace(text.find(from), from.size(),
                  "\nPort " + std::to_string(other.ApachePort()) + "\n");
-    WriteFile(conf, text);
+    TempDir::WriteFile(conf, text);
 
     CApacheServer apache(context, inst.Dir());
     CMySQLServer mysql(context, inst.Dir());
@@ -487,7 +475,8 @@ TEST_F(ServerRecoveryTest, AZombieServerIsNotTakenForARunningOne) {
     EXPECT_NE(mysql.GetProcessInfo().processId, server);
     // A fresh server that could not use the data would end within a few status polls.
     EXPECT_FALSE(PollUntil([&] { return mysql.GetState() != Running; }, 3000));
-    EXPECT_EQ(mysql.GetState(), Running) << ReadFile(inst.Path("Server/MySQL/data/mysqld.err"));
+    EXPECT_EQ(mysql.GetState(), Running)
+        << TempDir::Read(inst.Path("Server/MySQL/data/mysqld.err"));
     StopAndWait(mysql);
     kill(owner, SIGKILL);
     int status = 0;
@@ -505,14 +494,15 @@ TEST_F(ServerRecoveryTest, SecondMariadbOnTheSameDataIsRefused) {
     // The second one says why it does not start, and ends.
     EXPECT_TRUE(PollUntil(
         [&] {
-            return ReadFile(inst.Path("Server/MySQL/data/mysqld.err"))
+            return TempDir::Read(inst.Path("Server/MySQL/data/mysqld.err"))
                        .find("not started: a server of") != std::string::npos;
         },
         20000));
     EXPECT_TRUE(PollUntil([&] { return CountMariadbd(inst.Dir()) == 1; }, 10000));
     EXPECT_EQ(CountMariadbd(inst.Dir()), 1);
-    EXPECT_NE(ReadFile(inst.Path("Server/MySQL/data/mysqld.err")).find("not started: a server of"),
-              std::string::npos);
+    EXPECT_NE(
+        TempDir::Read(inst.Path("Server/MySQL/data/mysqld.err")).find("not started: a server of"),
+        std::string::npos);
     StopAndWait(mysql);
 }
 
@@ -666,8 +656,8 @@ TEST_F(ServerRecoveryTest, AnotherUsersLookAlikesAreNotTakenOverAndNeverGetThePa
     ::chmod(work.Path().c_str(), 0777);
     const std::string script = work.File("fake.py");
     const std::string log = work.File("connections.log");
-    WriteFile(script, test::kCleartextMysqlServer);
-    WriteFile(log, "");
+    TempDir::WriteFile(script, test::kCleartextMysqlServer);
+    TempDir::WriteFile(log, "");
     ::chmod(script.c_str(), 0644);
     ::chmod(log.c_str(), 0666);
     const std::string myCnf = inst.Path("Server/MySQL/my.cnf");
@@ -794,7 +784,7 @@ TEST_F(ServerRecoveryTest, ThePasswordNeverAppearsOnACommandLine) {
                                         "'; ALTER USER 'root'@'127.0.0.1' "
                                         "IDENTIFIED BY '" +
                                         password + "'; FLUSH PRIVILEGES;";
-        WriteFile(inst.Path("phptemp/pw.sql"), setPassword);
+        TempDir::WriteFile(inst.Path("phptemp/pw.sql"), setPassword);
         int rc = -1;
         for (int i = 0; i < 40 && rc != 0; ++i) {
             const std::string cmd = "MYSQL_PWD=tamborel " +
@@ -826,7 +816,7 @@ TEST_F(ServerRecoveryTest, ThePasswordNeverAppearsOnACommandLine) {
     // The console command line of the monitor, run in a "terminal" that just runs it.
     const std::string fakeBin = inst.Path("phptemp/fake-bin");
     std::filesystem::create_directories(fakeBin);
-    WriteFile(fakeBin + "/x-terminal-emulator", "#!/bin/sh\nshift\nexec \"$@\"\n");
+    TempDir::WriteFile(fakeBin + "/x-terminal-emulator", "#!/bin/sh\nshift\nexec \"$@\"\n");
     chmod((fakeBin + "/x-terminal-emulator").c_str(), 0755);
     const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
     setenv("PATH", (fakeBin + ":" + oldPath).c_str(), 1);

@@ -3,6 +3,7 @@
 // free ports, polled by the real status poller.
 #include "HeldPort.h"
 #include "SkipReason.h"
+#include "TempDir.h"
 #include "TempInstallDir.h"
 #include "servers_HttpGet.h"
 
@@ -29,6 +30,7 @@
 
 using namespace hvx;
 using hvx::test::HttpGet;
+using hvx::test::TempDir;
 using hvx::test::TempInstallDir;
 namespace fs = std::filesystem;
 
@@ -43,18 +45,6 @@ public:
     }
     std::vector<unsigned> messages;
 };
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteFile(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
 
 class ServersTest : public ::testing::Test {
 protected:
@@ -96,7 +86,7 @@ protected:
     std::vector<pid_t> ShutdownClients() const {
         std::vector<pid_t> found;
         for (pid_t pid : TempInstallDir::ProcessesUsing(inst.Dir())) {
-            const std::string cmdline = ReadFile("/proc/" + std::to_string(pid) + "/cmdline");
+            const std::string cmdline = TempDir::Read("/proc/" + std::to_string(pid) + "/cmdline");
             if (cmdline.find("shutdown") != std::string::npos)
                 found.push_back(pid);
         }
@@ -132,8 +122,8 @@ TEST_F(ServersTest, ApacheServesStaticAndPhpPagesAndStops) {
     EXPECT_EQ(home.status, 200);
     EXPECT_NE(home.body.find("Halvex 5"), std::string::npos);
 
-    WriteFile(inst.Path("htdocs/probe.php"),
-              "<?php echo PHP_SAPI, '|', php_ini_loaded_file(), '|', 6 * 7;");
+    TempDir::WriteFile(inst.Path("htdocs/probe.php"),
+                       "<?php echo PHP_SAPI, '|', php_ini_loaded_file(), '|', 6 * 7;");
     const auto php = HttpGet(inst.ApachePort(), "/probe.php");
     EXPECT_EQ(php.status, 200);
     EXPECT_EQ(php.body, "cgi-fcgi|" + inst.Path("Server/PHP4/PHP.INI") + "|42");
@@ -154,8 +144,8 @@ TEST_F(ServersTest, ApacheServesStaticAndPhpPagesAndStops) {
 TEST_F(ServersTest, PhpStaysRunningAsFastCgiAndEndsWithApache) {
     CApacheServer apache(context, inst.Dir());
     StartAndWait(apache);
-    WriteFile(inst.Path("htdocs/pid.php"),
-              "<?php echo getmypid(), '|', ini_get('memory_limit'), '|', PHP_SAPI;");
+    TempDir::WriteFile(inst.Path("htdocs/pid.php"),
+                       "<?php echo getmypid(), '|', ini_get('memory_limit'), '|', PHP_SAPI;");
     auto pidOf = [&](const std::string& path) {
         const auto reply = GetWhenUp(path);
         EXPECT_EQ(reply.status, 200) << reply.body;
@@ -168,8 +158,8 @@ TEST_F(ServersTest, PhpStaysRunningAsFastCgiAndEndsWithApache) {
 
     // .user.ini of a folder is read by PHP itself.
     fs::create_directories(inst.Path("htdocs/site"));
-    WriteFile(inst.Path("htdocs/site/.user.ini"), "memory_limit = 77M\n");
-    WriteFile(inst.Path("htdocs/site/limit.php"), "<?php echo ini_get('memory_limit');");
+    TempDir::WriteFile(inst.Path("htdocs/site/.user.ini"), "memory_limit = 77M\n");
+    TempDir::WriteFile(inst.Path("htdocs/site/limit.php"), "<?php echo ini_get('memory_limit');");
     EXPECT_EQ(GetWhenUp("/site/limit.php").body, "77M");
 
     // A php-cgi that dies (a crash, a kill) loses nothing beyond its own request.
@@ -185,11 +175,11 @@ TEST_F(ServersTest, PhpStaysRunningAsFastCgiAndEndsWithApache) {
     EXPECT_NE(after.body.substr(0, after.body.find('|')), first);
 
     // PHP.INI is read when php-cgi starts: a change applies with Apache's restart.
-    std::string ini = ReadFile(inst.Path("Server/PHP4/PHP.INI"));
+    std::string ini = TempDir::Read(inst.Path("Server/PHP4/PHP.INI"));
     const auto at = ini.find("\nmemory_limit");
     ASSERT_NE(at, std::string::npos);
     ini.replace(at + 1, ini.find('\n', at + 1) - at - 1, "memory_limit = 99M");
-    WriteFile(inst.Path("Server/PHP4/PHP.INI"), ini);
+    TempDir::WriteFile(inst.Path("Server/PHP4/PHP.INI"), ini);
     EXPECT_EQ(apache.Stop(), 0u);
     ASSERT_TRUE(PollUntil([&] { return apache.GetState() == Stopped; }, 10000));
     auto phpCgi = [&] {
@@ -265,15 +255,15 @@ TEST_F(ServersTest, ApacheWithBrokenConfigurationEndsStoppedWithoutStrayProcesse
          missingConfResult},
         {"garbage Port line",
          [](const std::string& conf) {
-             std::string text = ReadFile(conf);
+             std::string text = TempDir::Read(conf);
              const auto at = text.find("\nPort ");
              text.replace(at + 1, text.find('\n', at + 1) - at - 1, "Port eighty");
-             WriteFile(conf, text);
+             TempDir::WriteFile(conf, text);
          },
          0u},
         {"syntax error",
          [](const std::string& conf) {
-             WriteFile(conf, ReadFile(conf) + "\nNoSuchDirective on\n");
+             TempDir::WriteFile(conf, TempDir::Read(conf) + "\nNoSuchDirective on\n");
          },
          0u},
     };
@@ -284,11 +274,11 @@ TEST_F(ServersTest, ApacheWithBrokenConfigurationEndsStoppedWithoutStrayProcesse
                          win::kErrorAccessDenied});
     }
     const std::string conf = inst.Path("Server/Apache/conf/httpd.conf");
-    const std::string original = ReadFile(conf);
+    const std::string original = TempDir::Read(conf);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         chmod(conf.c_str(), 0644);
-        WriteFile(conf, original);
+        TempDir::WriteFile(conf, original);
         c.breakIt(conf);
         CApacheServer apache(context, inst.Dir());
         EXPECT_EQ(apache.Start(), c.startResult); // else the program starts and ends on its own
@@ -297,7 +287,7 @@ TEST_F(ServersTest, ApacheWithBrokenConfigurationEndsStoppedWithoutStrayProcesse
             PollUntil([&] { return TempInstallDir::ProcessesUsing(inst.Dir()).empty(); }, 2000));
     }
     // Why it did not start is in Apache's log, where the user looks.
-    const std::string log = ReadFile(inst.Path("Server/Apache/logs/error.log"));
+    const std::string log = TempDir::Read(inst.Path("Server/Apache/logs/error.log"));
     EXPECT_NE(log.find("holds no usable port number"), std::string::npos) << log;
     EXPECT_NE(log.find("NoSuchDirective"), std::string::npos) << log;
 }
@@ -308,33 +298,33 @@ TEST_F(ServersTest, ApacheRestartTestsTheConfigurationBeforeTouchingTheServer) {
     ASSERT_EQ(GetWhenUp("/").status, 200);
     const int pid = apache.GetProcessInfo().processId;
     const std::string conf = inst.Path("Server/Apache/conf/httpd.conf");
-    const std::string good = ReadFile(conf);
+    const std::string good = TempDir::Read(conf);
 
     const std::string log = inst.Path("Server/Apache/logs/error.log");
     // True once `text` appears in Apache's log after its first `from` bytes.
     const auto logged = [&](const std::string& text, std::size_t from) {
-        const std::string now = ReadFile(log);
+        const std::string now = TempDir::Read(log);
         return now.size() > from && now.find(text, from) != std::string::npos;
     };
 
     // A broken configuration: the restart is refused and Apache keeps serving.
-    WriteFile(conf, good + "\nNoSuchDirective on\n");
-    std::size_t from = ReadFile(log).size();
+    TempDir::WriteFile(conf, good + "\nNoSuchDirective on\n");
+    std::size_t from = TempDir::Read(log).size();
     EXPECT_EQ(apache.Restart(), 1u) << "the restart program was launched";
     ASSERT_TRUE(
         PollUntil([&] { return logged("the running server was left as it is", from); }, 30000))
-        << ReadFile(log);
+        << TempDir::Read(log);
     EXPECT_EQ(apache.GetState(), Running);
     EXPECT_EQ(apache.GetProcessInfo().processId, pid);
     EXPECT_EQ(HttpGet(inst.ApachePort(), "/").status, 200);
     EXPECT_FALSE(logged("graceful restart", from));
 
     // A sound one: a graceful restart of the same server process.
-    WriteFile(conf, good);
-    from = ReadFile(log).size();
+    TempDir::WriteFile(conf, good);
+    from = TempDir::Read(log).size();
     EXPECT_EQ(apache.Restart(), 1u);
     ASSERT_TRUE(PollUntil([&] { return logged("graceful restart", from); }, 30000))
-        << ReadFile(log);
+        << TempDir::Read(log);
     EXPECT_EQ(apache.GetState(), Running);
     EXPECT_EQ(apache.GetProcessInfo().processId, pid);
     EXPECT_EQ(GetWhenUp("/").status, 200);
@@ -402,13 +392,13 @@ TEST_F(ServersTest, MariaDbRunsAnswersPhpAndStopsCleanlyWithThePassword) {
     StartAndWait(mysql);
     StartAndWait(apache);
 
-    WriteFile(inst.Path("htdocs/db.php"),
-              "<?php mysqli_report(MYSQLI_REPORT_OFF);"
-              "$db = mysqli_connect('127.0.0.1', 'root', 'tamborel', '',"
-              " (int)ini_get('mysqli.default_port'));"
-              "if (!$db) { echo 'no connection: ', mysqli_connect_error(); exit; }"
-              "$r = mysqli_query($db, 'SELECT 6 * 7');"
-              "echo 'answer ', mysqli_fetch_row($r)[0];");
+    TempDir::WriteFile(inst.Path("htdocs/db.php"),
+                       "<?php mysqli_report(MYSQLI_REPORT_OFF);"
+                       "$db = mysqli_connect('127.0.0.1', 'root', 'tamborel', '',"
+                       " (int)ini_get('mysqli.default_port'));"
+                       "if (!$db) { echo 'no connection: ', mysqli_connect_error(); exit; }"
+                       "$r = mysqli_query($db, 'SELECT 6 * 7');"
+                       "echo 'answer ', mysqli_fetch_row($r)[0];");
     test::HttpReply reply;
     // MariaDB accepts connections shortly after its process is up.
     for (int i = 0; i < 40; ++i) {
@@ -423,7 +413,7 @@ TEST_F(ServersTest, MariaDbRunsAnswersPhpAndStopsCleanlyWithThePassword) {
     EXPECT_EQ(mysql.Stop(), 0u);
     EXPECT_EQ(mysql.GetState(), Stopping);
     ASSERT_TRUE(PollUntil([&] { return mysql.GetState() == Stopped; }, 10000));
-    const std::string log = ReadFile(inst.Path("Server/MySQL/data/mysqld.err"));
+    const std::string log = TempDir::Read(inst.Path("Server/MySQL/data/mysqld.err"));
     EXPECT_NE(log.find("Shutdown complete"), std::string::npos);
     EXPECT_NE(log.find("--skip-innodb: the data directory's system tables need InnoDB: dropped"),
               std::string::npos);
@@ -458,8 +448,9 @@ TEST_F(ServersTest, MariaDbOptionsWithShellCharactersAreNeverInterpreted) {
     // still finds it running.
     const std::string log = inst.Path("Server/MySQL/data/mysqld.err");
     ASSERT_TRUE(PollUntil(
-        [&] { return ReadFile(log).find("ready for connections") != std::string::npos; }, 30000))
-        << ReadFile(log);
+        [&] { return TempDir::Read(log).find("ready for connections") != std::string::npos; },
+        30000))
+        << TempDir::Read(log);
     timers.Advance(700);
     EXPECT_EQ(mysql.GetState(), Running);
     EXPECT_FALSE(std::filesystem::exists(marker));
@@ -548,26 +539,26 @@ TEST(MakeInstallDir, LeavesAReadyDirectoryWithoutIniAndRefreshKeepsTheConfigurat
 
     // The ports went into the samples and from there into the generated files.
     const std::string port = std::to_string(inst.ApachePort());
-    const std::string httpd = ReadFile(inst.Path("Server/Apache/conf/httpd.conf"));
+    const std::string httpd = TempDir::Read(inst.Path("Server/Apache/conf/httpd.conf"));
     EXPECT_NE(httpd.find("\nPort " + port + "\n"), std::string::npos);
     EXPECT_EQ(httpd.find("[[DIR]]"), std::string::npos);
     const std::string dirNoSlash = inst.Dir().substr(0, inst.Dir().size() - 1);
     EXPECT_NE(httpd.find("DocumentRoot \"" + dirNoSlash + "/htdocs\""), std::string::npos);
-    const std::string mycnf = ReadFile(inst.Path("Server/MySQL/my.cnf"));
+    const std::string mycnf = TempDir::Read(inst.Path("Server/MySQL/my.cnf"));
     EXPECT_NE(mycnf.find("port=" + std::to_string(inst.MysqlPort())), std::string::npos);
-    const std::string phpIni = ReadFile(inst.Path("Server/PHP4/PHP.INI"));
+    const std::string phpIni = TempDir::Read(inst.Path("Server/PHP4/PHP.INI"));
     EXPECT_NE(phpIni.find("extension_dir = \"" + dirNoSlash + "/Server/PHP4/extensions\""),
               std::string::npos);
 
     // A refresh renews the programs and leaves what the user changed.
-    WriteFile(inst.Path("Server/Apache/conf/httpd.conf"), httpd + "# edited\n");
+    TempDir::WriteFile(inst.Path("Server/Apache/conf/httpd.conf"), httpd + "# edited\n");
     std::filesystem::remove(inst.Path("Server/Apache/Apache"));
     const std::string cmd = ShellQuote(HALVEX_SOURCE_DIR "/scripts/make-install-dir") + " " +
                             ShellQuote(inst.Dir()) + " --refresh --build-dir " +
                             ShellQuote(HALVEX_BINARY_DIR) + " >/dev/null 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
     EXPECT_EQ(access(inst.Path("Server/Apache/Apache").c_str(), X_OK), 0);
-    EXPECT_EQ(ReadFile(inst.Path("Server/Apache/conf/httpd.conf")), httpd + "# edited\n");
+    EXPECT_EQ(TempDir::Read(inst.Path("Server/Apache/conf/httpd.conf")), httpd + "# edited\n");
     EXPECT_FALSE(fs::exists(inst.Path("Halvex5.ini")));
 }
 
