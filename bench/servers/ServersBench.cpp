@@ -2,6 +2,7 @@
 // costs with Apache and MariaDB running. Each run makes its own install directory.
 //
 //   servers_bench --benchmark_counters_tabular=true
+#include "PortAccepts.h"
 #include "TempInstallDir.h"
 
 #include "core/servers/CApacheServer.h"
@@ -25,17 +26,6 @@ using namespace hvx;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-bool Accepts(int port) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    close(fd);
-    return ok;
-}
 
 double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -79,7 +69,7 @@ template <class Server> void StartToRunning(benchmark::State& state, bool mysql)
         Clock::time_point running{}, ready{};
         while ((running == Clock::time_point{} || ready == Clock::time_point{}) &&
                Clock::now() - t0 < std::chrono::seconds(15)) {
-            if (ready == Clock::time_point{} && Accepts(port))
+            if (ready == Clock::time_point{} && test::PortAccepts(port))
                 ready = Clock::now();
             if (Clock::now() >= nextTick) {
                 CServerControl::StatusTimerProc();

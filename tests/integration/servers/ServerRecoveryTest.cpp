@@ -4,6 +4,7 @@
 // Apache and MariaDB in fresh install directories on free ports.
 #include "ChildProcess.h"
 #include "FakeMysqlServer.h"
+#include "PortAccepts.h"
 #include "SkipReason.h"
 #include "TempDir.h"
 #include "TempInstallDir.h"
@@ -508,17 +509,6 @@ TEST_F(ServerRecoveryTest, SecondMariadbOnTheSameDataIsRefused) {
 
 // A stop sent the moment the server shows Running (before it takes connections) is not
 // lost; a stop refused for a wrong password brings the state back with the reason.
-bool Accepts(int port) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    close(fd);
-    return ok;
-}
-
 TEST_F(ServerRecoveryTest, MariadbStopRightAfterRunningStops) {
     struct Case {
         const char* name;
@@ -537,7 +527,7 @@ TEST_F(ServerRecoveryTest, MariadbStopRightAfterRunningStops) {
             else
                 ASSERT_TRUE(PollUntil([&] { return mysql.GetState() != Starting; }, 5000));
             ASSERT_EQ(mysql.GetState(), Running);
-            sentEarly += Accepts(inst.MysqlPort()) ? 0 : 1;
+            sentEarly += test::PortAccepts(inst.MysqlPort()) ? 0 : 1;
             StopAndWait(mysql);
             EXPECT_TRUE(mysql.GetStopFailure().empty()) << mysql.GetStopFailure();
         }
