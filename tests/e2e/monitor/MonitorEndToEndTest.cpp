@@ -7,6 +7,7 @@
 
 #include "ChildProcess.h"
 #include "HeldPort.h"
+#include "ShellOutput.h"
 #include "TempDir.h"
 #include "TempInstallDir.h"
 #include "WaitFor.h"
@@ -43,16 +44,7 @@ using test::WaitFor;
 
 // Runs a shell command (bounded by `timeout`) and returns what it printed on stdout.
 std::string RunShell(const std::string& command, int timeoutSeconds = 10) {
-    const std::string bounded = "timeout " + std::to_string(timeoutSeconds) + " " + command;
-    FILE* pipe = popen(bounded.c_str(), "r");
-    if (!pipe)
-        return {};
-    std::string out;
-    char chunk[4096];
-    while (std::fgets(chunk, sizeof chunk, pipe))
-        out += chunk;
-    pclose(pipe);
-    return out;
+    return test::ShellOutput("timeout " + std::to_string(timeoutSeconds) + " " + command);
 }
 
 bool HaveProgram(const std::string& name) {

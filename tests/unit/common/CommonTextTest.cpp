@@ -6,6 +6,7 @@
 #include "core/common/PrintLine.h"
 #include "core/common/ShellQuote.h"
 
+#include "ShellOutput.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -33,18 +34,6 @@ TEST(Fnv1a64, KnownVectorsAtRunTime) {
     EXPECT_NE(Fnv1a64(text), 0x85944171f73967e8ull);
 }
 
-// Runs `command` through /bin/sh and returns what it printed on standard output.
-std::string ShellOutput(const std::string& command) {
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe)
-        return "<popen failed>";
-    std::string out;
-    char buf[256];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe.get())) > 0;)
-        out.append(buf, n);
-    return out;
-}
-
 TEST(ShellQuote, TheShellReadsEveryWordBackUnchanged) {
     const std::string words[] = {"",           "plain",       "two words",  "it's",
                                  "'",          "''",          "$HOME",      "`id`",
@@ -52,7 +41,7 @@ TEST(ShellQuote, TheShellReadsEveryWordBackUnchanged) {
                                  "-n",         "line\nbreak", "tab\there",  "semi;colon & amp",
                                  "ends in \\", "caf\xc3\xa9"};
     for (const std::string& word : words)
-        EXPECT_EQ(ShellOutput("printf '%s' " + ShellQuote(word)), word) << ShellQuote(word);
+        EXPECT_EQ(test::ShellOutput("printf '%s' " + ShellQuote(word)), word) << ShellQuote(word);
 }
 
 TEST(ShellQuote, OneWordInSingleQuotes) {
