@@ -17,6 +17,7 @@
 #include "ui/common/QtTimerHost.h"
 #include "ui/monitor/CMonitorDlg.h"
 
+#include "PortAccepts.h"
 #include "TempInstallDir.h"
 
 #include <QApplication>
@@ -42,19 +43,6 @@
 #include <vector>
 
 namespace {
-
-bool PortOpen(int port) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0)
-        return false;
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool open = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    close(fd);
-    return open;
-}
 
 // Runs the event loop until `done` holds or `ms` pass; the elapsed ms of `clock`, or -1.
 double LoopUntil(const std::function<bool()>& done, const QElapsedTimer& clock, int ms) {
@@ -150,7 +138,7 @@ int main(int argc, char** argv) {
             clock.start();
             std::thread watcher([&] {
                 while (!stop) {
-                    if (PortOpen(s.port)) {
+                    if (hvx::test::PortAccepts(s.port)) {
                         readyMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
                         return;
                     }
@@ -184,8 +172,12 @@ int main(int argc, char** argv) {
             } else {
                 controller.OnCommand(s.button);
             }
-            LoopUntil([&] { return label->text().toStdString() == stopped && !PortOpen(s.port); },
-                      clock, 60000);
+            LoopUntil(
+                [&] {
+                    return label->text().toStdString() == stopped &&
+                           !hvx::test::PortAccepts(s.port);
+                },
+                clock, 60000);
             LoopUntil([] { return false; }, clock, 500);
         }
         std::sort(gap.begin(), gap.end());

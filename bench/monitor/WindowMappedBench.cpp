@@ -24,8 +24,8 @@ extern char** environ;
 namespace {
 
 std::string WindowName(xcb_connection_t* c, xcb_window_t w) {
-    const auto cookie = xcb_get_property(c, 0, w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0,
-                                         256);
+    const auto cookie =
+        xcb_get_property(c, 0, w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256);
     std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
         xcb_get_property_reply(c, cookie, nullptr), &std::free);
     if (!reply)
@@ -83,9 +83,9 @@ int main(int argc, char** argv) {
             continue;
         const auto* map = reinterpret_cast<xcb_map_notify_event_t*>(ev.get());
         if (WindowName(c, map->window) == title)
-            mappedMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                                 start)
-                           .count();
+            mappedMs =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count();
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(settleMs));
     const long rss = RssKb(pid);

@@ -6,12 +6,14 @@
 //
 //   servers_php_bench --benchmark_counters_tabular=true
 #include "ChildProcess.h"
+#include "ShellOutput.h"
 #include "TempInstallDir.h"
 #include "TestPorts.h"
 
 #include "core/servers/CApacheServer.h"
 #include "platform/posix/PosixHostNetwork.h"
 #include "platform/posix/PosixProcesses.h"
+#include "platform/posix/PosixServerPlatform.h"
 #include "platform/posix/PosixServiceManager.h"
 
 #include <benchmark/benchmark.h>
@@ -34,21 +36,10 @@ namespace {
 constexpr int kConcurrency = 8;
 constexpr int kRequests = 4000;
 
-std::string Run(const std::string& command) {
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return {};
-    std::string out;
-    char chunk[4096];
-    while (std::fgets(chunk, sizeof chunk, pipe))
-        out += chunk;
-    pclose(pipe);
-    return out;
-}
-
 // One GET; true for a 200 whose body is `body`.
 bool Answers(int port, const std::string& path, const std::string& body) {
-    const std::string out = Run("curl -s -m 2 http://127.0.0.1:" + std::to_string(port) + path);
+    const std::string out =
+        test::ShellOutput("curl -s -m 2 http://127.0.0.1:" + std::to_string(port) + path);
     return out == body;
 }
 
@@ -68,9 +59,9 @@ struct Load {
 };
 
 Load ApacheBench(int port, const std::string& path) {
-    const std::string out =
-        Run("ab -k -q -c " + std::to_string(kConcurrency) + " -n " + std::to_string(kRequests) +
-            " http://127.0.0.1:" + std::to_string(port) + path + " 2>&1");
+    const std::string out = test::ShellOutput(
+        "ab -k -q -c " + std::to_string(kConcurrency) + " -n " + std::to_string(kRequests) +
+        " http://127.0.0.1:" + std::to_string(port) + path + " 2>&1");
     Load load;
     std::smatch m;
     if (std::regex_search(out, m, std::regex(R"(Requests per second:\s+([0-9.]+))")))
@@ -90,17 +81,14 @@ void Report(benchmark::State& state, const Load& load) {
 
 struct Env {
     test::TempInstallDir inst;
-    PosixProcesses processes;
-    PosixServiceManager services;
-    PosixHostNetwork network;
-    SystemHandles handles{services, processes};
-    SystemHandlesUse use{handles};
-    ServerContext context{handles, processes, network};
+    PosixServerPlatform platform; // the system, wired as the program wires it
+    PosixProcesses& processes = platform.Processes();
+    ServerContext& context = platform.Context();
 };
 
 void BM_PhpPageThroughInstall(benchmark::State& state) {
     Env env;
-    if (!env.inst.Ok() || !Run("command -v ab").size()) {
+    if (!env.inst.Ok() || !test::ShellOutput("command -v ab").size()) {
         state.SkipWithError("no install directory or no ab");
         return;
     }
@@ -173,10 +161,11 @@ struct HandRunFastCgi {
 void BM_PhpPageThroughHandRunFastCgi(benchmark::State& state) {
     HandRunFastCgi env;
     if (!env.Start()) {
-        const std::string why = "the hand-run FastCGI server does not serve hello.php: " +
-                                Run("tail -n 3 '" + env.inst.Path("bench-proxy.log") + "'") +
-                                Run("curl -s http://127.0.0.1:" + std::to_string(env.httpPort) +
-                                    "/hello.php | head -c 300");
+        const std::string why =
+            "the hand-run FastCGI server does not serve hello.php: " +
+            test::ShellOutput("tail -n 3 '" + env.inst.Path("bench-proxy.log") + "'") +
+            test::ShellOutput("curl -s http://127.0.0.1:" + std::to_string(env.httpPort) +
+                              "/hello.php | head -c 300");
         state.SkipWithError(why.c_str());
         return;
     }

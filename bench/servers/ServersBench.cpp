@@ -2,12 +2,14 @@
 // costs with Apache and MariaDB running. Each run makes its own install directory.
 //
 //   servers_bench --benchmark_counters_tabular=true
+#include "PortAccepts.h"
 #include "TempInstallDir.h"
 
 #include "core/servers/CApacheServer.h"
 #include "core/servers/CMySQLServer.h"
 #include "platform/posix/PosixHostNetwork.h"
 #include "platform/posix/PosixProcesses.h"
+#include "platform/posix/PosixServerPlatform.h"
 #include "platform/posix/PosixServiceManager.h"
 
 #include <benchmark/benchmark.h>
@@ -25,29 +27,15 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-bool Accepts(int port) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    close(fd);
-    return ok;
-}
-
 double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
 struct Env {
     test::TempInstallDir inst;
-    PosixProcesses processes;
-    PosixServiceManager services;
-    PosixHostNetwork network;
-    SystemHandles handles{services, processes};
-    SystemHandlesUse use{handles};
-    ServerContext context{handles, processes, network};
+    PosixServerPlatform platform; // the system, wired as the program wires it
+    PosixProcesses& processes = platform.Processes();
+    ServerContext& context = platform.Context();
 };
 
 // Start -> Running as the poller reports it, with the poller ticking every 700 ms at a
@@ -81,7 +69,7 @@ template <class Server> void StartToRunning(benchmark::State& state, bool mysql)
         Clock::time_point running{}, ready{};
         while ((running == Clock::time_point{} || ready == Clock::time_point{}) &&
                Clock::now() - t0 < std::chrono::seconds(15)) {
-            if (ready == Clock::time_point{} && Accepts(port))
+            if (ready == Clock::time_point{} && test::PortAccepts(port))
                 ready = Clock::now();
             if (Clock::now() >= nextTick) {
                 CServerControl::StatusTimerProc();

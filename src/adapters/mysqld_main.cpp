@@ -18,6 +18,8 @@
 // temporary files go to Server/MySQL/tmp: both private to the server's account.
 #include "AdapterSupport.h"
 
+#include "core/common/Fnv1a64.h"
+
 #include "core/servers/OwnServerProcesses.h"
 #include "platform/posix/InstallDir.h"
 #include "platform/posix/PosixHostNetwork.h"
@@ -122,11 +124,8 @@ std::string WhyNotStart(const std::string& defaultsFile, IniSections& ini) {
 // when another user has taken them all, one of a random name.
 std::string PrivateSocketFolder(const std::string& defaultsFile, const Account& account,
                                 std::string& error) {
-    std::uint64_t hash = 14695981039346656037ull; // FNV-1a: the same name on every start
-    for (unsigned char c : defaultsFile)
-        hash = (hash ^ c) * 1099511628211ull;
-    std::ostringstream base;
-    base << "/tmp/halvex-mysql-" << account.uid << "-" << std::hex << hash;
+    std::ostringstream base; // the same name on every start
+    base << "/tmp/halvex-mysql-" << account.uid << "-" << std::hex << Fnv1a64(defaultsFile);
     for (int attempt = 0; attempt < 10; ++attempt) {
         const std::string folder =
             attempt == 0 ? base.str() : base.str() + "." + std::to_string(attempt);

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "TestPorts.h"
+#include "core/common/ShellQuote.h"
 
 namespace hvx::test {
 
@@ -69,12 +70,12 @@ public:
             build = HALVEX_BINARY_DIR;
 #endif
         std::string script = std::string(HALVEX_SOURCE_DIR) + "/scripts/make-install-dir";
-        std::string cmd = Quote(script) + " " + Quote(m_dir.substr(0, m_dir.size() - 1)) +
+        std::string cmd = ShellQuote(script) + " " + ShellQuote(m_dir.substr(0, m_dir.size() - 1)) +
                           " --apache-port " + std::to_string(m_apachePort) + " --https-port " +
                           std::to_string(options.httpsPort) + " --mysql-port " +
-                          std::to_string(m_mysqlPort) + " --build-dir " + Quote(build) +
+                          std::to_string(m_mysqlPort) + " --build-dir " + ShellQuote(build) +
                           (options.generate ? " --generate" : "") + " --data-cache " +
-                          Quote(build + "/test-data-cache") + " 2>&1";
+                          ShellQuote(build + "/test-data-cache") + " 2>&1";
         FILE* pipe = popen(cmd.c_str(), "r");
         if (!pipe) {
             m_error = "cannot run " + script;
@@ -243,17 +244,6 @@ public:
         }
         closedir(tasks);
         return !others;
-    }
-
-    static std::string Quote(const std::string& s) {
-        std::string out = "'";
-        for (char c : s) {
-            if (c == '\'')
-                out += "'\\''";
-            else
-                out += c;
-        }
-        return out + "'";
     }
 
 private:

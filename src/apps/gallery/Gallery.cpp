@@ -187,21 +187,6 @@ QImage CombosSheet() {
     return ComposeSheet(QStringLiteral("CFlatComboBox"), tiles, 3);
 }
 
-// A desktop-like background under the menu, so the shadow band shows.
-QPixmap Backdrop(const QSize& size) {
-    QImage bg(size, QImage::Format_RGB32);
-    QPainter p(&bg);
-    QLinearGradient g(0, 0, size.width(), size.height());
-    g.setColorAt(0, QColor(58, 110, 165));
-    g.setColorAt(1, QColor(160, 200, 230));
-    p.fillRect(bg.rect(), g);
-    p.setPen(QColor(255, 255, 255, 90));
-    for (int x = 0; x < size.width(); x += 12)
-        p.drawLine(x, 0, x, size.height());
-    p.end();
-    return QPixmap::fromImage(bg);
-}
-
 QImage MenuSheet() {
     QWidget owner;
     EnableFlatMenus(&owner, true);
@@ -246,7 +231,7 @@ QImage MenuSheet() {
         menu.popup(QPoint(40, 40));
         QApplication::processEvents();
         menu.setActiveAction(active);
-        menu.SetBackground(Backdrop(menu.size()));
+        menu.SetBackground(GalleryBackdrop(menu.size()));
         QApplication::processEvents();
         tiles.push_back({menu.grab().toImage(), caption});
         menu.hide();
@@ -279,7 +264,7 @@ QImage NotifierSheet() {
     auto frame = [&](const QString& caption) {
         QImage img(screen.size(), QImage::Format_RGB32);
         QPainter p(&img);
-        p.drawPixmap(0, 0, Backdrop(screen.size()));
+        p.drawPixmap(0, 0, GalleryBackdrop(screen.size()));
         p.translate(m.X() - screen.x(), m.Y() - screen.y());
         notifier.PaintContent(p);
         p.end();
@@ -311,7 +296,7 @@ QImage NotifierStepsSheet() {
     notifier.Popup(QStringLiteral("Halvex 5: DNIP 업데이트 완료"), 500, 3000, 500);
     const NotifierMachine& m = notifier.Machine();
     const QRect screen(m.StartX() - 10, m.StartY() - 110, 200, 110);
-    const QPixmap backdrop = Backdrop(screen.size());
+    const QPixmap backdrop = GalleryBackdrop(screen.size());
     std::vector<Tile> tiles;
     auto frame = [&](const QString& caption) {
         QImage img(screen.size(), QImage::Format_RGB32);
@@ -392,6 +377,20 @@ QImage MessageBoxesSheet() {
 }
 
 } // namespace
+
+QPixmap GalleryBackdrop(const QSize& size) {
+    QImage bg(size, QImage::Format_RGB32);
+    QPainter p(&bg);
+    QLinearGradient g(0, 0, size.width(), size.height());
+    g.setColorAt(0, QColor(58, 110, 165));
+    g.setColorAt(1, QColor(160, 200, 230));
+    p.fillRect(bg.rect(), g);
+    p.setPen(QColor(255, 255, 255, 90));
+    for (int x = 0; x < size.width(); x += 12)
+        p.drawLine(x, 0, x, size.height());
+    p.end();
+    return QPixmap::fromImage(bg);
+}
 
 int RenderGallery(const QString& outDir) {
     if (!QDir().mkpath(outDir))

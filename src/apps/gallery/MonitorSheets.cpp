@@ -1,5 +1,7 @@
 #include "MonitorSheets.h"
 
+#include "Gallery.h"
+
 #include "core/lang/LanguageStartup.h"
 #include "core/lang/LoadLangString.h"
 #include "core/monitor/MonitorCommands.h"
@@ -200,16 +202,6 @@ MonitorMenu MenuFromModule(int menuId, bool apacheRunning, bool mysqlRunning) {
     return menu;
 }
 
-QPixmap Backdrop(const QSize& size) {
-    QImage bg(size, QImage::Format_RGB32);
-    QPainter p(&bg);
-    QLinearGradient g(0, 0, size.width(), size.height());
-    g.setColorAt(0, QColor(58, 110, 165));
-    g.setColorAt(1, QColor(160, 200, 230));
-    p.fillRect(bg.rect(), g);
-    return QPixmap::fromImage(bg);
-}
-
 Tile MenuTile(const MonitorMenu& m, int activeCommand, const QString& caption) {
     QWidget owner;
     EnableFlatMenus(&owner, true);
@@ -219,7 +211,7 @@ Tile MenuTile(const MonitorMenu& m, int activeCommand, const QString& caption) {
     for (QAction* a : menu->actions())
         if (a->data().toInt() == activeCommand && activeCommand != 0)
             menu->setActiveAction(a);
-    menu->SetBackground(Backdrop(menu->size()));
+    menu->SetBackground(GalleryBackdrop(menu->size()));
     QApplication::processEvents();
     Tile tile{menu->grab().toImage(), caption};
     menu->hide();

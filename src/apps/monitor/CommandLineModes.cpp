@@ -30,12 +30,9 @@ namespace hvx {
 
 namespace {
 
-// The running monitor's socket: one monitor per user and install directory. The program's
-// path comes from /proc/self/exe, so the directory is its real path however it was called.
+// The running monitor's socket.
 std::string MonitorSocketPath(const std::string& runtimeDir) {
-    return runtimeDir + "/" +
-           MonitorChannelName(CurrentUserId(), InstallDirFromProgramPath(ProgramPath())) +
-           ".socket";
+    return runtimeDir + "/" + ThisMonitorChannelName() + ".socket";
 }
 
 int RunClient(const MonitorCommandLine& commandLine, const std::string& runtimeDir) {
@@ -164,6 +161,10 @@ std::optional<int> RunCommandLineMode(const MonitorCommandLine& commandLine,
     if (commandLine.mode == MonitorRunMode::Update)
         return RunUpdate(commandLine, runtimeDir);
     return std::nullopt;
+}
+
+std::string ThisMonitorChannelName() {
+    return MonitorChannelName(CurrentUserId(), InstallDirFromProgramPath(ProgramPath()));
 }
 
 } // namespace hvx

@@ -15,4 +15,9 @@ namespace hvx {
 std::optional<int> RunCommandLineMode(const MonitorCommandLine& commandLine,
                                       std::string& runtimeDir);
 
+// The name the running monitor's channel files (lock and socket) carry in the runtime
+// folder: one monitor per user and install directory. The program's path comes from
+// /proc/self/exe, so the directory is its real path however the program was called.
+std::string ThisMonitorChannelName();
+
 } // namespace hvx

@@ -4,22 +4,21 @@
 // hands them to the hosts; no behaviour here.
 #include "CommandLineModes.h"
 #include "core/app/CMonitorApp.h"
+#include "core/common/PrintLine.h"
 #include "core/config/InstallLayout.h"
-#include "core/headless/MonitorChannelName.h"
 #include "core/headless/MonitorCommandLine.h"
 #include "core/servers/CServerControl.h"
 #include "core/servers/MysqlRootPassword.h"
+#include "host/HeadlessMonitorAppHost.h"
+#include "host/MonitorProcessHooks.h"
+#include "host/QtMonitorAppHost.h"
+#include "host/SingleInstanceChannel.h"
 #include "platform/posix/CurlHttpTransport.h"
-#include "platform/posix/CurrentUser.h"
 #include "platform/posix/DesktopAutostart.h"
 #include "platform/posix/InstallDir.h"
 #include "platform/posix/PosixProcesses.h"
 #include "platform/posix/PosixServerPlatform.h"
 #include "platform/posix/SystemLocale.h"
-#include "ui/app/HeadlessMonitorAppHost.h"
-#include "ui/app/MonitorProcessHooks.h"
-#include "ui/app/QtMonitorAppHost.h"
-#include "ui/app/SingleInstanceChannel.h"
 #include "ui/common/QtFdWatchHost.h"
 #include "ui/common/QtRequestRunner.h"
 #include "ui/common/QtTimerHost.h"
@@ -35,12 +34,9 @@
 
 namespace {
 
-// The name the single-instance channel's files carry in the runtime folder: one monitor
-// per user and install directory. The program's path comes from /proc/self/exe, so the
-// directory is its real path however the program was called.
+// The single-instance channel's name, the one the command line's client reaches.
 QString ChannelName() {
-    return QString::fromStdString(hvx::MonitorChannelName(
-        hvx::CurrentUserId(), hvx::InstallDirFromProgramPath(hvx::ProgramPath())));
+    return QString::fromStdString(hvx::ThisMonitorChannelName());
 }
 
 // Starts this program again with `args`, in a session of its own, its output where ours
@@ -137,9 +133,7 @@ int RunWindow(const hvx::MonitorCommandLine& commandLine, const QString& runtime
         }
         hooks = std::make_unique<hvx::MonitorProcessHooks>(
             controller, apache, mysql, channel, hvx::InstallDirFromProgramPath(programPath), false,
-            [](std::string_view note) {
-                std::fprintf(stderr, "Halvex5: %.*s\n", int(note.size()), note.data());
-            });
+            hvx::PrintNote);
     };
     hvx::QtMonitorAppHost host(std::move(wiring));
     hvx::CMonitorApp monitor;

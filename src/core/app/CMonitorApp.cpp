@@ -67,7 +67,7 @@ int CMonitorApp::Run(MonitorAppHost& host) {
     if (host.AcquireSingleInstance())
         code = host.RunMainWindow();
     else
-        host.SendCommandToRunningInstance(kCommandShowMonitor);
+        host.ShowRunningInstance();
     host.RemoveMenuHook();
     return code;
 }

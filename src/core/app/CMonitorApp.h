@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/app/MonitorAppHost.h"
-#include "core/monitor/MonitorCommands.h"
 
 #include <string>
 
@@ -10,9 +9,6 @@ namespace hvx {
 // The monitor's start-up and shutdown spine.
 class CMonitorApp {
 public:
-    // Command that shows the monitor window; a second start hands it to the first.
-    static constexpr int kCommandShowMonitor = hvx::kCommandShowMonitor;
-
     // Runs the whole start-up, the main window and the shutdown; returns the exit code:
     // -1 when the language module cannot be loaded, else the main window's result
     // (0 for a second instance).

@@ -32,7 +32,7 @@ bool SwitchLanguage(int command, const std::string& installDir, MessageSink& mes
         return false;
     WriteProfileString(ini::kSectionHalvex, ini::kLang, entry->lang, IniPath(installDir));
     // Both texts are loaded after the write, so they come in the new language.
-    const char* caption = LoadLangString(104);
+    const char* caption = LoadLangString(kStringCaption);
     const char* text = LoadLangString(entry->confirmationString);
     messages.ShowMessage(caption, text, MessageIcon::Information);
     return true;

@@ -19,9 +19,9 @@ public:
     virtual void RemoveMenuHook() = 0;
     // True when this is the only monitor of this user; false when another one runs.
     virtual bool AcquireSingleInstance() = 0;
-    // Hands a command to the monitor that already runs; silently does nothing when it
-    // cannot be reached.
-    virtual void SendCommandToRunningInstance(int command) = 0;
+    // Asks the monitor that already runs to show its window; silently does nothing when
+    // it cannot be reached.
+    virtual void ShowRunningInstance() = 0;
     // Runs the monitor window until it ends; returns the exit code of its loop.
     virtual int RunMainWindow() = 0;
     // One line for the program's log (standard error), not for a message box.

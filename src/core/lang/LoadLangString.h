@@ -4,6 +4,9 @@
 
 namespace hvx {
 
+// The string that names the program ("Halvex 5"): the caption of its windows and boxes.
+inline constexpr unsigned kStringCaption = 104;
+
 // The install directory whose Halvex5.ini and .lng files LoadLangString uses.
 // Set once at start-up (tests set it to their temporary install directory).
 void SetLangInstallDir(std::string installDir);

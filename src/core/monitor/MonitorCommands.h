@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/lang/LoadLangString.h" // kStringCaption
+
 // The monitor's one vocabulary of user actions and the ids of what its window shows.
 // Buttons, the tray menu (139), the context menu (190), the banner, the notifiers and a
 // second start all send these command ids to CMonitorController::OnCommand.
@@ -75,7 +77,6 @@ inline constexpr int kTrayRetries = 5;
 inline constexpr unsigned kServiceStopWaitMs = 30000; // service-mode switch waits this long
 
 // Strings of the language modules used by the status window and its tray.
-inline constexpr unsigned kStringCaption = 104;         // "Halvex 5"
 inline constexpr unsigned kStringStarting = 107;        // "실행중..."
 inline constexpr unsigned kStringStopping = 108;        // "중지중..."
 inline constexpr unsigned kStringRunning = 109;         // "서버 실행됨"

@@ -1,5 +1,6 @@
 #include "core/servers/CApacheServer.h"
 
+#include "core/common/LastOutputLine.h"
 #include "core/common/TextFile.h"
 #include "core/config/InstallLayout.h"
 #include "core/servers/ApachePidFile.h"

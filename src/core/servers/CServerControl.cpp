@@ -1,5 +1,6 @@
 #include "core/servers/CServerControl.h"
 
+#include "core/common/LastOutputLine.h"
 #include "core/lang/LoadLangString.h"
 #include "core/servers/OwnServerProcesses.h"
 #include "core/system/WindowsCodes.h"
@@ -332,15 +333,6 @@ bool CServerControl::IsTrustedPid(int processId) {
             return IsTrustedProcess(entry, list);
     }
     return false;
-}
-
-std::string CServerControl::LastOutputLine(const std::string& output) {
-    const std::size_t end = output.find_last_not_of(" \t\r\n");
-    if (end == std::string::npos)
-        return {};
-    const std::size_t newline = output.rfind('\n', end);
-    const std::size_t begin = newline == std::string::npos ? 0 : newline + 1;
-    return output.substr(begin, end - begin + 1);
 }
 
 unsigned CServerControl::LaunchStopProgram(const std::string& commandLine, LaunchOptions options) {

@@ -151,9 +151,6 @@ protected:
     // The install directory this server belongs to (its owner is a service account).
     std::string m_szInstallDir;
 
-    // The last line a program printed (without line end); empty when it printed nothing.
-    static std::string LastOutputLine(const std::string& output);
-
     // Launches the stop program hidden, keeping its output, and watches it.
     unsigned LaunchStopProgram(const std::string& commandLine, LaunchOptions options);
 

@@ -1,5 +1,6 @@
 #include "core/servers/MysqlRootPassword.h"
 
+#include "core/common/LastOutputLine.h"
 #include "core/config/IniKeys.h"
 #include "core/config/InstallLayout.h"
 #include "core/config/ProfileStore.h"
@@ -23,15 +24,6 @@ std::string SqlLiteral(const std::string& text) {
             out += c;
     }
     return out + "'";
-}
-
-std::string LastLine(const std::string& output) {
-    const std::size_t end = output.find_last_not_of(" \t\r\n");
-    if (end == std::string::npos)
-        return {};
-    const std::size_t newline = output.rfind('\n', end);
-    const std::size_t begin = newline == std::string::npos ? 0 : newline + 1;
-    return output.substr(begin, end - begin + 1);
 }
 
 } // namespace
@@ -91,13 +83,14 @@ bool ApplyMysqlRootPassword(Processes& processes, std::string_view installDir,
         return true;
     const std::string& out = exit->output;
     if (out.find("Access denied") != std::string::npos)
-        error = "the server refused the stored password for root: " + LastLine(out);
+        error = "the server refused the stored password for root: " + LastOutputLine(out);
     else if (out.find("Can't connect") != std::string::npos)
-        error = "MySQL is not running; start it, then change the password (" + LastLine(out) + ")";
+        error = "MySQL is not running; start it, then change the password (" + LastOutputLine(out) +
+                ")";
     else
-        error = LastLine(out).empty()
+        error = LastOutputLine(out).empty()
                     ? "the MySQL client ended with code " + std::to_string(exit->exitCode)
-                    : LastLine(out);
+                    : LastOutputLine(out);
     return false;
 }
 

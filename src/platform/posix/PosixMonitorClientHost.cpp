@@ -1,5 +1,7 @@
 #include "platform/posix/PosixMonitorClientHost.h"
 
+#include "core/common/PrintLine.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -168,15 +170,11 @@ void PosixMonitorClientHost::Sleep(unsigned ms) {
 }
 
 void PosixMonitorClientHost::Print(std::string_view line) {
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    PrintLine(stdout, line);
 }
 
 void PosixMonitorClientHost::PrintError(std::string_view line) {
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fputc('\n', stderr);
-    std::fflush(stderr);
+    PrintLine(stderr, line);
 }
 
 } // namespace hvx

@@ -1,6 +1,7 @@
 #include "platform/posix/PosixProcesses.h"
 
 #include "core/common/AsciiCase.h"
+#include "core/common/ShellQuote.h"
 #include "core/system/CommandLine.h"
 #include "core/system/WindowsCodes.h"
 
@@ -172,18 +173,6 @@ std::string PosixProcesses::FindProgram(const std::string& program) {
 }
 
 namespace {
-
-// A shell-quoted word for /bin/sh.
-std::string ShellQuote(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) {
-        if (c == '\'')
-            out += "'\\''";
-        else
-            out += c;
-    }
-    return out + "'";
-}
 
 // A batch file runs through /bin/sh; the first word of each of its lines is resolved by
 // the same rules as a command line's program, the rest is left to the shell (as the

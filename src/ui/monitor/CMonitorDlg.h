@@ -4,8 +4,8 @@
 #include "core/monitor/MonitorView.h"
 #include "core/settings/SettingsDeps.h"
 #include "core/settings/SteadyClock.h"
-#include "ui/app/QtMessageSink.h"
 #include "ui/monitor/CSystemTray.h"
+#include "ui/toolkit/QtMessageSink.h"
 
 #include <QDialog>
 

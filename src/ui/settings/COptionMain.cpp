@@ -4,7 +4,6 @@
 #include "core/servers/MysqlRootPassword.h"
 #include "core/settings/SettingsDeps.h"
 #include "core/settings/SettingsSheetModel.h"
-#include "ui/app/QtMessageSink.h"
 #include "ui/settings/COptionPage1.h"
 #include "ui/settings/COptionPage2.h"
 #include "ui/settings/COptionPage3.h"
@@ -12,6 +11,7 @@
 #include "ui/settings/COptionPage5.h"
 #include "ui/settings/SettingsTexts.h"
 #include "ui/toolkit/CHoverButton.h"
+#include "ui/toolkit/QtMessageSink.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

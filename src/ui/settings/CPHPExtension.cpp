@@ -5,9 +5,9 @@
 #include "core/settings/PhpExtensions.h"
 #include "core/settings/SettingsDeps.h"
 #include "core/system/Shell.h"
-#include "ui/app/QtMessageSink.h"
 #include "ui/settings/SettingsTexts.h"
 #include "ui/toolkit/CHoverButton.h"
+#include "ui/toolkit/QtMessageSink.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

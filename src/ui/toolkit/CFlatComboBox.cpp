@@ -92,14 +92,9 @@ void CFlatComboBox::HandleLeave(QWidget* from) {
 }
 
 bool CFlatComboBox::event(QEvent* e) {
+    if (QtHoverHost::Feed(m_tracker, e->type(), this, [this] { HandleLeave(this); }))
+        return QComboBox::event(e);
     switch (e->type()) {
-    case QEvent::Enter:
-    case QEvent::MouseMove:
-        m_tracker.OnMouseMove(QtHoverHost::Of(this));
-        break;
-    case QEvent::Leave:
-        HandleLeave(this);
-        break;
     case QEvent::ChildAdded:
     case QEvent::ChildRemoved:
     case QEvent::Polish:
@@ -112,19 +107,9 @@ bool CFlatComboBox::event(QEvent* e) {
 }
 
 bool CFlatComboBox::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == m_attachedEdit) {
-        switch (e->type()) {
-        case QEvent::Enter:
-        case QEvent::MouseMove:
-            m_tracker.OnMouseMove(QtHoverHost::Of(m_attachedEdit));
-            break;
-        case QEvent::Leave:
-            HandleLeave(m_attachedEdit);
-            break;
-        default:
-            break;
-        }
-    }
+    if (watched == m_attachedEdit)
+        QtHoverHost::Feed(m_tracker, e->type(), m_attachedEdit,
+                          [this] { HandleLeave(m_attachedEdit); });
     return QComboBox::eventFilter(watched, e);
 }
 

@@ -40,17 +40,7 @@ ButtonLook CHoverButton::CurrentLook() const {
 }
 
 bool CHoverButton::event(QEvent* e) {
-    switch (e->type()) {
-    case QEvent::Enter:
-    case QEvent::MouseMove:
-        m_tracker.OnMouseMove(QtHoverHost::Of(this));
-        break;
-    case QEvent::Leave:
-        m_tracker.OnMouseLeave(QtHoverHost::Of(this));
-        break;
-    default:
-        break;
-    }
+    QtHoverHost::Feed(m_tracker, e->type(), this);
     return QPushButton::event(e);
 }
 

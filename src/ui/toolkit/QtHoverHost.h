@@ -2,7 +2,10 @@
 
 #include "core/toolkit/CHoverTracker.h"
 
+#include <QEvent>
 #include <QWidget>
+
+#include <functional>
 
 namespace hvx {
 
@@ -14,6 +17,12 @@ public:
     static QWidget* WidgetOf(Window w) {
         return const_cast<QWidget*>(static_cast<const QWidget*>(w));
     }
+
+    // Feeds `tracker` the hover events of `widget`: Enter and MouseMove as the mouse over
+    // it, Leave as the mouse gone (through `leave` instead, when given, for a widget that
+    // looks where the mouse went). Returns false for any other event.
+    static bool Feed(CHoverTracker& tracker, QEvent::Type type, const QWidget* widget,
+                     const std::function<void()>& leave = nullptr);
 
     void Repaint(Window owner) override;
     void RecomputeFrame(Window owner) override;

@@ -1,11 +1,13 @@
 // The monitor as a user meets it: the installed Halvex5 on an X display with a tray host.
 // Its window's buttons and its tray menu are used with the mouse and the keyboard; what
 // they start is checked from outside (a PHP page, the MySQL client, an opener on PATH).
+#include "core/common/ShellQuote.h"
 #include "core/lang/LangModule.h"
 #include "core/monitor/MonitorCommands.h"
 
 #include "ChildProcess.h"
 #include "HeldPort.h"
+#include "ShellOutput.h"
 #include "TempDir.h"
 #include "TempInstallDir.h"
 #include "WaitFor.h"
@@ -42,16 +44,7 @@ using test::WaitFor;
 
 // Runs a shell command (bounded by `timeout`) and returns what it printed on stdout.
 std::string RunShell(const std::string& command, int timeoutSeconds = 10) {
-    const std::string bounded = "timeout " + std::to_string(timeoutSeconds) + " " + command;
-    FILE* pipe = popen(bounded.c_str(), "r");
-    if (!pipe)
-        return {};
-    std::string out;
-    char chunk[4096];
-    while (std::fgets(chunk, sizeof chunk, pipe))
-        out += chunk;
-    pclose(pipe);
-    return out;
+    return test::ShellOutput("timeout " + std::to_string(timeoutSeconds) + " " + command);
 }
 
 bool HaveProgram(const std::string& name) {
@@ -422,7 +415,7 @@ TEST_F(MonitorEndToEnd, StartFromTheWindowPagesFromTheTrayMysqlAndExit) {
 
     // MySQL's start button (control 5: 122, 86, 50, 16); then the client gets an answer.
     ClickControl(*window, 122, 86, 50, 16);
-    const std::string client = TempInstallDir::Quote(m_install.Path("Server/MySQL/bin/mysql")) +
+    const std::string client = ShellQuote(m_install.Path("Server/MySQL/bin/mysql")) +
                                " -uroot -ptamborel -N -e 'SELECT 6*7' 2>&1";
     std::string answer;
     ASSERT_TRUE(WaitFor(

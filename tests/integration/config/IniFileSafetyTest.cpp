@@ -3,6 +3,7 @@
 // links, a lock held too long, and the flushes that make the replacement survive a power cut.
 #include "../../unit/settings/SettingsFixture.h"
 #include "ChildProcess.h"
+#include "ShellOutput.h"
 #include "SkipReason.h"
 #include "TempDir.h"
 #include "core/common/TextFile.h"
@@ -37,16 +38,6 @@ using namespace std::chrono_literals;
 mode_t ModeOf(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
-}
-
-// The standard output of a command line run to its end.
-std::string Output(const std::string& command) {
-    std::string out;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    char buffer[512];
-    while (pipe && std::fgets(buffer, sizeof buffer, pipe.get()) != nullptr)
-        out += buffer;
-    return out;
 }
 
 class IniFileSafetyTest : public ::testing::Test {
@@ -199,8 +190,8 @@ TEST_F(IniFileSafetyTest, AnotherUserCannotReadTheIniOrItsTemporaryFiles) {
     test::ChildProcess writer({INI_WRITER, "loop", ini}, {}, dir.File("writer.stderr"));
     ASSERT_TRUE(writer.Started());
     const std::string spy =
-        Output("/usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups " +
-               std::string(INI_WRITER) + " spy '" + dir.Path() + "' Halvex5.ini 3000");
+        test::ShellOutput("/usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups " +
+                          std::string(INI_WRITER) + " spy '" + dir.Path() + "' Halvex5.ini 3000");
     std::smatch m;
     ASSERT_TRUE(std::regex_search(spy, m, std::regex("opened: (\\d+) seen: (\\d+)"))) << spy;
     std::printf("[ figures  ] another user saw %s INI or temporary files, opened %s\n",
@@ -309,12 +300,12 @@ TEST_F(IniFileSafetyTest, WriteOntoAFullDiskFailsAndKeepsTheOldFile) {
     fs::create_directories(disk);
     const std::string text = "[MYSQL]\nMYSQL_ROOT_PASS=secret\n";
     dir.Write("Halvex5.ini", text);
-    const std::string out =
-        Output("unshare -m --propagation private sh -c 'mount -t tmpfs -o size=64k tmpfs \"" +
-               disk + "\" && cp -p \"" + ini + "\" \"" + disk + "/\" && (dd if=/dev/zero of=\"" +
-               disk + "/fill\" bs=4k 2>/dev/null; true) && " + INI_WRITER + " keys \"" + disk +
-               "/Halvex5.ini\" K 1 2>&1; echo \"rc=$?\"; cat \"" + disk +
-               "/Halvex5.ini\"; ls -A \"" + disk + "\"'");
+    const std::string out = test::ShellOutput(
+        "unshare -m --propagation private sh -c 'mount -t tmpfs -o size=64k tmpfs \"" + disk +
+        "\" && cp -p \"" + ini + "\" \"" + disk + "/\" && (dd if=/dev/zero of=\"" + disk +
+        "/fill\" bs=4k 2>/dev/null; true) && " + INI_WRITER + " keys \"" + disk +
+        "/Halvex5.ini\" K 1 2>&1; echo \"rc=$?\"; cat \"" + disk + "/Halvex5.ini\"; ls -A \"" +
+        disk + "\"'");
     EXPECT_NE(out.find("No space left on device"), std::string::npos) << out;
     // Nothing but the folder's (empty) lock file is added.
     EXPECT_NE(
@@ -420,9 +411,9 @@ TEST_F(IniFileSafetyTest, TemporaryFileIsFlushedBeforeTheRenameAndTheFolderAfter
     if (!fs::exists("/usr/bin/strace"))
         GTEST_SKIP() << "strace is not installed";
     const std::string trace = dir.File("trace");
-    Output("/usr/bin/strace -f -o '" + trace +
-           "' -e trace=openat,fsync,rename,renameat,renameat2 " + INI_WRITER + " keys '" + ini +
-           "' K 1");
+    test::ShellOutput("/usr/bin/strace -f -o '" + trace +
+                      "' -e trace=openat,fsync,rename,renameat,renameat2 " + INI_WRITER +
+                      " keys '" + ini + "' K 1");
     ASSERT_EQ(ReadProfileString("S", "K0", "", ini), "value");
     const std::string log = test::TempDir::Read(trace);
     const std::regex order(

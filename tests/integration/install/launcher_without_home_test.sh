@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shellcheck disable=SC2016 # the bash -c programs read their text from $1 on purpose
 # The package's launcher (halvex5) and scripts/run started without HOME (cron, env -i,
 # some service managers): they take the home folder from the account, never stop on
 # "HOME: parameter not set". Runs the launcher from a copy laid out as the package

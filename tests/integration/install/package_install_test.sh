@@ -23,8 +23,8 @@ if [ -z "${HVX_LOOPBACK_ONLY:-}" ]; then
     HVX_LOOPBACK_ONLY=1 exec unshare --net -- bash "$0" "$@"
 fi
 ip link set lo up || { echo "cannot bring up loopback in the test's network namespace" >&2; exit 1; }
-DEB=${HALVEX_PACKAGE_DEB:-$(ls "$SRC"/build-package/halvex5_*.deb 2>/dev/null | head -n 1)}
-[ -n "$DEB" ] && [ -f "$DEB" ] || hvx_skip "no package built: run scripts/package first"
+DEB=${HALVEX_PACKAGE_DEB:-$(find "$SRC/build-package" -maxdepth 1 -name 'halvex5_*.deb' 2>/dev/null | sort | head -n 1)}
+{ [ -n "$DEB" ] && [ -f "$DEB" ]; } || hvx_skip "no package built: run scripts/package first"
 if dpkg-query -W -f='${Status}' halvex5 2>/dev/null | grep -q 'install ok installed'; then
     hvx_skip "halvex5 is already installed on this machine; the test leaves it alone"
 fi
@@ -146,7 +146,7 @@ start_monitor
 hvx_check "the install directory was made in the user's home" test -x "$INST/Server/Apache/Apache"
 hvx_check "it belongs to the user" test "$(stat -c %U "$INST")" = "$USER_NAME"
 if [ "$HEADLESS" = 1 ]; then
-    hvx_check "Apache runs as the user" test -n "$(ps -o comm= -u "$USER_UID" | grep -x apache2)"
+    hvx_check "Apache runs as the user" pgrep -x -u "$USER_UID" apache2
 fi
 
 # A changed page and setting, and data, all of which an upgrade must keep.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shellcheck disable=SC2016 # the bash -c programs read their text from $1 on purpose
 # What another local user, or a visitor of the public port, learns from an install
 # directory's files and its running Apache with PHP:
 #   - PHP's sessions folder (phptemp) belongs to the account PHP runs as (www-data when

@@ -68,7 +68,7 @@ for c in re.findall(r"<td[^>]*class=\"[^\"]*data[^\"]*\"[^>]*>(.*?)</td>", body,
 sql "CREATE DATABASE halvex_pma_probe" >/dev/null
 data="$HVX_DIR/Server/MySQL/data"
 answer=$(sql "SELECT @@port, CONCAT('datadir:', TRIM(TRAILING '/' FROM @@datadir) = '$data'), 6*7, CURRENT_USER()" | cells)
-echo "$answer" | sed 's/^/  cell: /'
+while IFS= read -r cell; do echo "  cell: $cell"; done <<<"$answer"
 hvx_check "the query ran on this install directory's port" grep -qx "$DB_PORT" <<<"$answer"
 hvx_check "the query ran on this install directory's data folder" grep -qx 'datadir:1' <<<"$answer"
 hvx_check "the query's result" grep -qx 42 <<<"$answer"

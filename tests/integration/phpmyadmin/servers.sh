@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034 # HVX_FAILED is read by the tests that source this file
 # Shell helpers for tests that run a real install directory's Apache and MariaDB
 # (sourced; bash). The caller sets SRC (source tree) and BUILD (build tree).
 #
@@ -32,10 +33,10 @@ hvx_skip() {
 # lock on /tmp/halvex-test-ports/PORT, held on a descriptor of this shell until it ends.
 # Call it in this shell, not in $(...), or the reservation ends at once.
 hvx_free_port() {
-    local low high port fd attempt lock
-    read -r low high </proc/sys/net/ipv4/ip_local_port_range || { low=32768 high=60999; }
+    local low port fd lock
+    read -r low _ </proc/sys/net/ipv4/ip_local_port_range || low=32768
     mkdir -p /tmp/halvex-test-ports && chmod 1777 /tmp/halvex-test-ports 2>/dev/null
-    for attempt in $(seq 200); do
+    for _ in $(seq 200); do
         port=$((10000 + (RANDOM * 32768 + RANDOM) % (low - 10000)))
         python3 -c 'import errno, socket, sys
 port = int(sys.argv[1])

@@ -18,6 +18,7 @@
 #include "platform/posix/LinuxServerEventSources.h"
 #include "platform/posix/PosixHostNetwork.h"
 #include "platform/posix/PosixProcesses.h"
+#include "platform/posix/PosixServerPlatform.h"
 #include "platform/posix/PosixServiceManager.h"
 #include "platform/posix/PosixShell.h"
 #include "ui/common/QtFdWatchHost.h"
@@ -76,7 +77,6 @@ protected:
                "AUTO_START_MYSQL=N\nAUTO_START_UPDATE=N\nUPDATE_URL=http://127.0.0.1:"
             << closed << "\n[MYSQL]\nMYSQL_ROOT_PASS=tamborel\n[DDNS]\nDDNS_AUTO_UPDATE=N\n";
         SetLangInstallDir(inst.Dir());
-        context.events = &sources;
         context.fdWatch = &loop;
     }
 
@@ -115,15 +115,13 @@ protected:
     }
 
     TempInstallDir inst;
-    PosixProcesses processes;
-    PosixServiceManager services;
-    PosixHostNetwork network;
-    SystemHandles handles{services, processes};
-    SystemHandlesUse programUse{handles};
-    ServerContext context{handles, processes, network};
-    LinuxServerEventSources sources;
+    PosixServerPlatform platform; // the system, wired as the program wires it
+    PosixProcesses& processes = platform.Processes();
+    PosixHostNetwork& network = platform.Network();
+    SystemHandles& handles = platform.Handles();
+    ServerContext& context = platform.Context();
     QtFdWatchHost loop;
-    PosixShell shell{processes};
+    PosixShell& shell = platform.Shell();
     CurlHttpTransport http;
     ManualRequestRunner requests;
     ManualTimerHost timers; // never advanced: no poll, no refresh tick, no auto-start

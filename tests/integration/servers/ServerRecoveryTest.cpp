@@ -4,6 +4,7 @@
 // Apache and MariaDB in fresh install directories on free ports.
 #include "ChildProcess.h"
 #include "FakeMysqlServer.h"
+#include "PortAccepts.h"
 #include "SkipReason.h"
 #include "TempDir.h"
 #include "TempInstallDir.h"
@@ -11,6 +12,7 @@
 
 #include "core/common/ManualTimerHost.h"
 #include "core/common/MessageSink.h"
+#include "core/common/ShellQuote.h"
 #include "core/config/InstallLayout.h"
 #include "core/servers/CApacheServer.h"
 #include "core/servers/CMySQLServer.h"
@@ -18,6 +20,7 @@
 #include "core/servers/OwnServerProcesses.h"
 #include "platform/posix/PosixHostNetwork.h"
 #include "platform/posix/PosixProcesses.h"
+#include "platform/posix/PosixServerPlatform.h"
 #include "platform/posix/PosixServiceManager.h"
 #include "platform/posix/PosixShell.h"
 
@@ -47,18 +50,6 @@ using hvx::test::TempDir;
 using hvx::test::TempInstallDir;
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteFile(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
 
 class RecordingMessages : public MessageSink {
 public:
@@ -184,12 +175,10 @@ protected:
     }
 
     TempInstallDir inst;
-    PosixProcesses processes;
-    PosixServiceManager services;
-    PosixHostNetwork network;
-    SystemHandles handles{services, processes};
-    SystemHandlesUse programUse{handles};
-    ServerContext context{handles, processes, network};
+    PosixServerPlatform platform; // the system, wired as the program wires it
+    PosixProcesses& processes = platform.Processes();
+    PosixHostNetwork& network = platform.Network();
+    ServerContext& context = platform.Context();
     ManualTimerHost timers;
     RecordingMessages messages;
 };
@@ -278,7 +267,7 @@ TEST_F(ServerRecoveryTest, ApacheKilledLeavesNothingAndStartsAgain) {
                      "; left: " + Census(inst.Dir()));
         StartAndWait(apache);
         EXPECT_EQ(GetWhenUp(inst.ApachePort()), 200)
-            << ReadFile(inst.Path("Server/Apache/logs/error.log"));
+            << TempDir::Read(inst.Path("Server/Apache/logs/error.log"));
         StopAndWait(apache);
         EXPECT_TRUE(NothingLeft(inst.Dir())) << Census(inst.Dir());
     }
@@ -307,7 +296,7 @@ TEST_F(ServerRecoveryTest, ApacheShutdownEndsAWorkerLeftOnThePort) {
         {}, tools.File("worker.stderr"));
     ASSERT_TRUE(
         PollUntil([&] { return network.ProbePort(inst.ApachePort()) == PortStatus::InUse; }, 10000))
-        << ReadFile(tools.File("worker.stderr"));
+        << TempDir::Read(tools.File("worker.stderr"));
     ASSERT_FALSE(TempInstallDir::ProcessesUsing(inst.Dir()).empty());
 
     CApacheServer apache(context, inst.Dir());
@@ -338,12 +327,12 @@ TEST_F(ServerRecoveryTest, AnotherInstallsServersAreNeverTouched) {
 
     // This install is set to the other one's Apache port.
     const std::string conf = inst.Path("Server/Apache/conf/httpd.conf");
-    std::string text = ReadFile(conf);
+    std::string text = TempDir::Read(conf);
     const std::string from = "\nPort " + std::to_string(inst.ApachePort()) + "\n";
     ASSERT_NE(text.find(from), std::string::npos);
     text.replace(text.find(from), from.size(),
                  "\nPort " + std::to_string(other.ApachePort()) + "\n");
-    WriteFile(conf, text);
+    TempDir::WriteFile(conf, text);
 
     CApacheServer apache(context, inst.Dir());
     CMySQLServer mysql(context, inst.Dir());
@@ -487,7 +476,8 @@ TEST_F(ServerRecoveryTest, AZombieServerIsNotTakenForARunningOne) {
     EXPECT_NE(mysql.GetProcessInfo().processId, server);
     // A fresh server that could not use the data would end within a few status polls.
     EXPECT_FALSE(PollUntil([&] { return mysql.GetState() != Running; }, 3000));
-    EXPECT_EQ(mysql.GetState(), Running) << ReadFile(inst.Path("Server/MySQL/data/mysqld.err"));
+    EXPECT_EQ(mysql.GetState(), Running)
+        << TempDir::Read(inst.Path("Server/MySQL/data/mysqld.err"));
     StopAndWait(mysql);
     kill(owner, SIGKILL);
     int status = 0;
@@ -505,30 +495,20 @@ TEST_F(ServerRecoveryTest, SecondMariadbOnTheSameDataIsRefused) {
     // The second one says why it does not start, and ends.
     EXPECT_TRUE(PollUntil(
         [&] {
-            return ReadFile(inst.Path("Server/MySQL/data/mysqld.err"))
+            return TempDir::Read(inst.Path("Server/MySQL/data/mysqld.err"))
                        .find("not started: a server of") != std::string::npos;
         },
         20000));
     EXPECT_TRUE(PollUntil([&] { return CountMariadbd(inst.Dir()) == 1; }, 10000));
     EXPECT_EQ(CountMariadbd(inst.Dir()), 1);
-    EXPECT_NE(ReadFile(inst.Path("Server/MySQL/data/mysqld.err")).find("not started: a server of"),
-              std::string::npos);
+    EXPECT_NE(
+        TempDir::Read(inst.Path("Server/MySQL/data/mysqld.err")).find("not started: a server of"),
+        std::string::npos);
     StopAndWait(mysql);
 }
 
 // A stop sent the moment the server shows Running (before it takes connections) is not
 // lost; a stop refused for a wrong password brings the state back with the reason.
-bool Accepts(int port) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    close(fd);
-    return ok;
-}
-
 TEST_F(ServerRecoveryTest, MariadbStopRightAfterRunningStops) {
     struct Case {
         const char* name;
@@ -547,7 +527,7 @@ TEST_F(ServerRecoveryTest, MariadbStopRightAfterRunningStops) {
             else
                 ASSERT_TRUE(PollUntil([&] { return mysql.GetState() != Starting; }, 5000));
             ASSERT_EQ(mysql.GetState(), Running);
-            sentEarly += Accepts(inst.MysqlPort()) ? 0 : 1;
+            sentEarly += test::PortAccepts(inst.MysqlPort()) ? 0 : 1;
             StopAndWait(mysql);
             EXPECT_TRUE(mysql.GetStopFailure().empty()) << mysql.GetStopFailure();
         }
@@ -666,8 +646,8 @@ TEST_F(ServerRecoveryTest, AnotherUsersLookAlikesAreNotTakenOverAndNeverGetThePa
     ::chmod(work.Path().c_str(), 0777);
     const std::string script = work.File("fake.py");
     const std::string log = work.File("connections.log");
-    WriteFile(script, test::kCleartextMysqlServer);
-    WriteFile(log, "");
+    TempDir::WriteFile(script, test::kCleartextMysqlServer);
+    TempDir::WriteFile(log, "");
     ::chmod(script.c_str(), 0644);
     ::chmod(log.c_str(), 0666);
     const std::string myCnf = inst.Path("Server/MySQL/my.cnf");
@@ -794,13 +774,12 @@ TEST_F(ServerRecoveryTest, ThePasswordNeverAppearsOnACommandLine) {
                                         "'; ALTER USER 'root'@'127.0.0.1' "
                                         "IDENTIFIED BY '" +
                                         password + "'; FLUSH PRIVILEGES;";
-        WriteFile(inst.Path("phptemp/pw.sql"), setPassword);
+        TempDir::WriteFile(inst.Path("phptemp/pw.sql"), setPassword);
         int rc = -1;
         for (int i = 0; i < 40 && rc != 0; ++i) {
-            const std::string cmd =
-                "MYSQL_PWD=tamborel " + TempInstallDir::Quote(inst.Path("Server/MySQL/bin/mysql")) +
-                " -uroot < " + TempInstallDir::Quote(inst.Path("phptemp/pw.sql")) +
-                " >/dev/null 2>&1";
+            const std::string cmd = "MYSQL_PWD=tamborel " +
+                                    ShellQuote(inst.Path("Server/MySQL/bin/mysql")) + " -uroot < " +
+                                    ShellQuote(inst.Path("phptemp/pw.sql")) + " >/dev/null 2>&1";
             rc = std::system(cmd.c_str());
             if (rc != 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -827,7 +806,7 @@ TEST_F(ServerRecoveryTest, ThePasswordNeverAppearsOnACommandLine) {
     // The console command line of the monitor, run in a "terminal" that just runs it.
     const std::string fakeBin = inst.Path("phptemp/fake-bin");
     std::filesystem::create_directories(fakeBin);
-    WriteFile(fakeBin + "/x-terminal-emulator", "#!/bin/sh\nshift\nexec \"$@\"\n");
+    TempDir::WriteFile(fakeBin + "/x-terminal-emulator", "#!/bin/sh\nshift\nexec \"$@\"\n");
     chmod((fakeBin + "/x-terminal-emulator").c_str(), 0755);
     const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
     setenv("PATH", (fakeBin + ":" + oldPath).c_str(), 1);

@@ -3,16 +3,19 @@
 // free ports, polled by the real status poller.
 #include "HeldPort.h"
 #include "SkipReason.h"
+#include "TempDir.h"
 #include "TempInstallDir.h"
 #include "servers_HttpGet.h"
 
 #include "core/common/ManualTimerHost.h"
+#include "core/common/ShellQuote.h"
 #include "core/servers/CApacheServer.h"
 #include "core/servers/CMySQLServer.h"
 #include "core/servers/ServerStopWait.h"
 #include "core/system/WindowsCodes.h"
 #include "platform/posix/PosixHostNetwork.h"
 #include "platform/posix/PosixProcesses.h"
+#include "platform/posix/PosixServerPlatform.h"
 #include "platform/posix/PosixServiceManager.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +31,7 @@
 
 using namespace hvx;
 using hvx::test::HttpGet;
+using hvx::test::TempDir;
 using hvx::test::TempInstallDir;
 namespace fs = std::filesystem;
 
@@ -41,18 +45,6 @@ public:
     }
     std::size_t ends = 0;
 };
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteFile(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
 
 class ServersTest : public ::testing::Test {
 protected:
@@ -94,7 +86,7 @@ protected:
     std::vector<pid_t> ShutdownClients() const {
         std::vector<pid_t> found;
         for (pid_t pid : TempInstallDir::ProcessesUsing(inst.Dir())) {
-            const std::string cmdline = ReadFile("/proc/" + std::to_string(pid) + "/cmdline");
+            const std::string cmdline = TempDir::Read("/proc/" + std::to_string(pid) + "/cmdline");
             if (cmdline.find("shutdown") != std::string::npos)
                 found.push_back(pid);
         }
@@ -114,12 +106,10 @@ protected:
     }
 
     TempInstallDir inst;
-    PosixProcesses processes;
-    PosixServiceManager services;
-    PosixHostNetwork network;
-    SystemHandles handles{services, processes};
-    SystemHandlesUse programUse{handles};
-    ServerContext context{handles, processes, network};
+    PosixServerPlatform platform; // the system, wired as the program wires it
+    PosixProcesses& processes = platform.Processes();
+    PosixHostNetwork& network = platform.Network();
+    ServerContext& context = platform.Context();
     ManualTimerHost timers;
 };
 
@@ -132,8 +122,8 @@ TEST_F(ServersTest, ApacheServesStaticAndPhpPagesAndStops) {
     EXPECT_EQ(home.status, 200);
     EXPECT_NE(home.body.find("Halvex 5"), std::string::npos);
 
-    WriteFile(inst.Path("htdocs/probe.php"),
-              "<?php echo PHP_SAPI, '|', php_ini_loaded_file(), '|', 6 * 7;");
+    TempDir::WriteFile(inst.Path("htdocs/probe.php"),
+                       "<?php echo PHP_SAPI, '|', php_ini_loaded_file(), '|', 6 * 7;");
     const auto php = HttpGet(inst.ApachePort(), "/probe.php");
     EXPECT_EQ(php.status, 200);
     EXPECT_EQ(php.body, "cgi-fcgi|" + inst.Path("Server/PHP4/PHP.INI") + "|42");
@@ -154,8 +144,8 @@ TEST_F(ServersTest, ApacheServesStaticAndPhpPagesAndStops) {
 TEST_F(ServersTest, PhpStaysRunningAsFastCgiAndEndsWithApache) {
     CApacheServer apache(context, inst.Dir());
     StartAndWait(apache);
-    WriteFile(inst.Path("htdocs/pid.php"),
-              "<?php echo getmypid(), '|', ini_get('memory_limit'), '|', PHP_SAPI;");
+    TempDir::WriteFile(inst.Path("htdocs/pid.php"),
+                       "<?php echo getmypid(), '|', ini_get('memory_limit'), '|', PHP_SAPI;");
     auto pidOf = [&](const std::string& path) {
         const auto reply = GetWhenUp(path);
         EXPECT_EQ(reply.status, 200) << reply.body;
@@ -168,8 +158,8 @@ TEST_F(ServersTest, PhpStaysRunningAsFastCgiAndEndsWithApache) {
 
     // .user.ini of a folder is read by PHP itself.
     fs::create_directories(inst.Path("htdocs/site"));
-    WriteFile(inst.Path("htdocs/site/.user.ini"), "memory_limit = 77M\n");
-    WriteFile(inst.Path("htdocs/site/limit.php"), "<?php echo ini_get('memory_limit');");
+    TempDir::WriteFile(inst.Path("htdocs/site/.user.ini"), "memory_limit = 77M\n");
+    TempDir::WriteFile(inst.Path("htdocs/site/limit.php"), "<?php echo ini_get('memory_limit');");
     EXPECT_EQ(GetWhenUp("/site/limit.php").body, "77M");
 
     // A php-cgi that dies (a crash, a kill) loses nothing beyond its own request.
@@ -185,11 +175,11 @@ TEST_F(ServersTest, PhpStaysRunningAsFastCgiAndEndsWithApache) {
     EXPECT_NE(after.body.substr(0, after.body.find('|')), first);
 
     // PHP.INI is read when php-cgi starts: a change applies with Apache's restart.
-    std::string ini = ReadFile(inst.Path("Server/PHP4/PHP.INI"));
+    std::string ini = TempDir::Read(inst.Path("Server/PHP4/PHP.INI"));
     const auto at = ini.find("\nmemory_limit");
     ASSERT_NE(at, std::string::npos);
     ini.replace(at + 1, ini.find('\n', at + 1) - at - 1, "memory_limit = 99M");
-    WriteFile(inst.Path("Server/PHP4/PHP.INI"), ini);
+    TempDir::WriteFile(inst.Path("Server/PHP4/PHP.INI"), ini);
     EXPECT_EQ(apache.Stop(), 0u);
     ASSERT_TRUE(PollUntil([&] { return apache.GetState() == Stopped; }, 10000));
     auto phpCgi = [&] {
@@ -263,15 +253,15 @@ TEST_F(ServersTest, ApacheWithBrokenConfigurationEndsStoppedWithoutStrayProcesse
          missingConfResult},
         {"garbage Port line",
          [](const std::string& conf) {
-             std::string text = ReadFile(conf);
+             std::string text = TempDir::Read(conf);
              const auto at = text.find("\nPort ");
              text.replace(at + 1, text.find('\n', at + 1) - at - 1, "Port eighty");
-             WriteFile(conf, text);
+             TempDir::WriteFile(conf, text);
          },
          0u},
         {"syntax error",
          [](const std::string& conf) {
-             WriteFile(conf, ReadFile(conf) + "\nNoSuchDirective on\n");
+             TempDir::WriteFile(conf, TempDir::Read(conf) + "\nNoSuchDirective on\n");
          },
          0u, ServerFailure::Kind::ConfigBroken},
     };
@@ -282,11 +272,11 @@ TEST_F(ServersTest, ApacheWithBrokenConfigurationEndsStoppedWithoutStrayProcesse
                          win::kErrorAccessDenied});
     }
     const std::string conf = inst.Path("Server/Apache/conf/httpd.conf");
-    const std::string original = ReadFile(conf);
+    const std::string original = TempDir::Read(conf);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         chmod(conf.c_str(), 0644);
-        WriteFile(conf, original);
+        TempDir::WriteFile(conf, original);
         c.breakIt(conf);
         CApacheServer apache(context, inst.Dir());
         EXPECT_EQ(apache.Start(), c.startResult); // else the program starts and ends on its own
@@ -309,7 +299,7 @@ TEST_F(ServersTest, ApacheWithBrokenConfigurationEndsStoppedWithoutStrayProcesse
             PollUntil([&] { return TempInstallDir::ProcessesUsing(inst.Dir()).empty(); }, 2000));
     }
     // Why it did not start is in Apache's log, where the user looks.
-    const std::string log = ReadFile(inst.Path("Server/Apache/logs/error.log"));
+    const std::string log = TempDir::Read(inst.Path("Server/Apache/logs/error.log"));
     EXPECT_NE(log.find("holds no usable port number"), std::string::npos) << log;
     EXPECT_NE(log.find("NoSuchDirective"), std::string::npos) << log;
 }
@@ -339,7 +329,7 @@ TEST_F(ServersTest, ServiceInstallFailsCleanlyWithoutAUserManager) {
         std::vector<std::string> argv = resolved.argv;
         std::string command;
         for (const auto& a : argv)
-            command += TempInstallDir::Quote(a) + " ";
+            command += ShellQuote(a) + " ";
         command += "2>&1";
         FILE* pipe = popen(command.c_str(), "r");
         ASSERT_NE(pipe, nullptr);
@@ -376,13 +366,13 @@ TEST_F(ServersTest, MariaDbRunsAnswersPhpAndStopsCleanlyWithThePassword) {
     StartAndWait(mysql);
     StartAndWait(apache);
 
-    WriteFile(inst.Path("htdocs/db.php"),
-              "<?php mysqli_report(MYSQLI_REPORT_OFF);"
-              "$db = mysqli_connect('127.0.0.1', 'root', 'tamborel', '',"
-              " (int)ini_get('mysqli.default_port'));"
-              "if (!$db) { echo 'no connection: ', mysqli_connect_error(); exit; }"
-              "$r = mysqli_query($db, 'SELECT 6 * 7');"
-              "echo 'answer ', mysqli_fetch_row($r)[0];");
+    TempDir::WriteFile(inst.Path("htdocs/db.php"),
+                       "<?php mysqli_report(MYSQLI_REPORT_OFF);"
+                       "$db = mysqli_connect('127.0.0.1', 'root', 'tamborel', '',"
+                       " (int)ini_get('mysqli.default_port'));"
+                       "if (!$db) { echo 'no connection: ', mysqli_connect_error(); exit; }"
+                       "$r = mysqli_query($db, 'SELECT 6 * 7');"
+                       "echo 'answer ', mysqli_fetch_row($r)[0];");
     test::HttpReply reply;
     // MariaDB accepts connections shortly after its process is up.
     for (int i = 0; i < 40; ++i) {
@@ -397,7 +387,7 @@ TEST_F(ServersTest, MariaDbRunsAnswersPhpAndStopsCleanlyWithThePassword) {
     EXPECT_EQ(mysql.Stop(), 0u);
     EXPECT_EQ(mysql.GetState(), Stopping);
     ASSERT_TRUE(PollUntil([&] { return mysql.GetState() == Stopped; }, 10000));
-    const std::string log = ReadFile(inst.Path("Server/MySQL/data/mysqld.err"));
+    const std::string log = TempDir::Read(inst.Path("Server/MySQL/data/mysqld.err"));
     EXPECT_NE(log.find("Shutdown complete"), std::string::npos);
     EXPECT_NE(log.find("--skip-innodb: the data directory's system tables need InnoDB: dropped"),
               std::string::npos);
@@ -432,8 +422,9 @@ TEST_F(ServersTest, MariaDbOptionsWithShellCharactersAreNeverInterpreted) {
     // still finds it running.
     const std::string log = inst.Path("Server/MySQL/data/mysqld.err");
     ASSERT_TRUE(PollUntil(
-        [&] { return ReadFile(log).find("ready for connections") != std::string::npos; }, 30000))
-        << ReadFile(log);
+        [&] { return TempDir::Read(log).find("ready for connections") != std::string::npos; },
+        30000))
+        << TempDir::Read(log);
     timers.Advance(700);
     EXPECT_EQ(mysql.GetState(), Running);
     EXPECT_FALSE(std::filesystem::exists(marker));
@@ -528,26 +519,26 @@ TEST(MakeInstallDir, LeavesAReadyDirectoryWithoutIniAndRefreshKeepsTheConfigurat
 
     // The ports went into the samples and from there into the generated files.
     const std::string port = std::to_string(inst.ApachePort());
-    const std::string httpd = ReadFile(inst.Path("Server/Apache/conf/httpd.conf"));
+    const std::string httpd = TempDir::Read(inst.Path("Server/Apache/conf/httpd.conf"));
     EXPECT_NE(httpd.find("\nPort " + port + "\n"), std::string::npos);
     EXPECT_EQ(httpd.find("[[DIR]]"), std::string::npos);
     const std::string dirNoSlash = inst.Dir().substr(0, inst.Dir().size() - 1);
     EXPECT_NE(httpd.find("DocumentRoot \"" + dirNoSlash + "/htdocs\""), std::string::npos);
-    const std::string mycnf = ReadFile(inst.Path("Server/MySQL/my.cnf"));
+    const std::string mycnf = TempDir::Read(inst.Path("Server/MySQL/my.cnf"));
     EXPECT_NE(mycnf.find("port=" + std::to_string(inst.MysqlPort())), std::string::npos);
-    const std::string phpIni = ReadFile(inst.Path("Server/PHP4/PHP.INI"));
+    const std::string phpIni = TempDir::Read(inst.Path("Server/PHP4/PHP.INI"));
     EXPECT_NE(phpIni.find("extension_dir = \"" + dirNoSlash + "/Server/PHP4/extensions\""),
               std::string::npos);
 
     // A refresh renews the programs and leaves what the user changed.
-    WriteFile(inst.Path("Server/Apache/conf/httpd.conf"), httpd + "# edited\n");
+    TempDir::WriteFile(inst.Path("Server/Apache/conf/httpd.conf"), httpd + "# edited\n");
     std::filesystem::remove(inst.Path("Server/Apache/Apache"));
-    const std::string cmd = TempInstallDir::Quote(HALVEX_SOURCE_DIR "/scripts/make-install-dir") +
-                            " " + TempInstallDir::Quote(inst.Dir()) + " --refresh --build-dir " +
-                            TempInstallDir::Quote(HALVEX_BINARY_DIR) + " >/dev/null 2>&1";
+    const std::string cmd = ShellQuote(HALVEX_SOURCE_DIR "/scripts/make-install-dir") + " " +
+                            ShellQuote(inst.Dir()) + " --refresh --build-dir " +
+                            ShellQuote(HALVEX_BINARY_DIR) + " >/dev/null 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
     EXPECT_EQ(access(inst.Path("Server/Apache/Apache").c_str(), X_OK), 0);
-    EXPECT_EQ(ReadFile(inst.Path("Server/Apache/conf/httpd.conf")), httpd + "# edited\n");
+    EXPECT_EQ(TempDir::Read(inst.Path("Server/Apache/conf/httpd.conf")), httpd + "# edited\n");
     EXPECT_FALSE(fs::exists(inst.Path("Halvex5.ini")));
 }
 

@@ -1,4 +1,4 @@
-#include "ui/app/MonitorProcessHooks.h"
+#include "host/MonitorProcessHooks.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -8,7 +8,7 @@
 #include "core/system/HostNetwork.h"
 #include "core/system/Processes.h"
 #include "core/system/Shell.h"
-#include "ui/app/SingleInstanceChannel.h"
+#include "host/SingleInstanceChannel.h"
 #include "ui/common/QtTimerHost.h"
 
 #include <functional>
@@ -46,7 +46,7 @@ public:
     void InstallMenuHook() override {}
     void RemoveMenuHook() override {}
     bool AcquireSingleInstance() override;
-    void SendCommandToRunningInstance(int command) override;
+    void ShowRunningInstance() override;
     int RunMainWindow() override;
     void LogNote(std::string_view note) override;
 
@@ -55,9 +55,6 @@ public:
 
     // A monitor already ran for this install directory, so this one did not start.
     bool FoundAnother() const { return m_foundAnother; }
-
-    // One line on standard output, flushed at once (the output often goes to a file).
-    static void PrintLine(std::string_view line);
 
 private:
     Platform m_platform;

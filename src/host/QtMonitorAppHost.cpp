@@ -1,10 +1,12 @@
-#include "ui/app/QtMonitorAppHost.h"
+#include "host/QtMonitorAppHost.h"
 
+#include "core/common/PrintLine.h"
 #include "core/config/InstallLayout.h"
 #include "core/config/ProfileReadScope.h"
 #include "core/lang/LoadLangString.h"
 #include "core/monitor/CMonitorController.h"
 #include "core/monitor/MonitorRunEnd.h"
+#include "core/monitor/MonitorCommands.h"
 #include "core/servers/CApacheServer.h"
 #include "core/servers/CMySQLServer.h"
 #include "core/sites/SitesMenu.h"
@@ -58,8 +60,9 @@ bool QtMonitorAppHost::AcquireSingleInstance() {
     return m_channel.Acquire();
 }
 
-void QtMonitorAppHost::SendCommandToRunningInstance(int command) {
-    m_channel.SendCommand(command);
+// A second start hands the command that shows the window to the first monitor.
+void QtMonitorAppHost::ShowRunningInstance() {
+    m_channel.SendCommand(kCommandShowMonitor);
 }
 
 int QtMonitorAppHost::RunMainWindow() {
@@ -141,9 +144,7 @@ int QtMonitorAppHost::RunMainWindow() {
         sites.Start();
     const int code = QApplication::exec();
     sites.Stop();
-    const auto say = [](std::string_view note) {
-        std::fprintf(stderr, "Halvex5: %.*s\n", int(note.size()), note.data());
-    };
+    const auto say = PrintNote;
     // The monitor ends after its console servers, not before; a language change hands them
     // to the next monitor instead.
     const MonitorRunEnd end =
@@ -162,8 +163,7 @@ int QtMonitorAppHost::RunMainWindow() {
 }
 
 void QtMonitorAppHost::LogNote(std::string_view note) {
-    std::fprintf(stderr, "Halvex5: %.*s\n", static_cast<int>(note.size()), note.data());
-    std::fflush(stderr);
+    PrintNote(note);
 }
 
 } // namespace hvx

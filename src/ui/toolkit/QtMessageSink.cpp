@@ -1,4 +1,4 @@
-#include "ui/app/QtMessageSink.h"
+#include "ui/toolkit/QtMessageSink.h"
 
 #include "ui/toolkit/CThemedMessageBox.h"
 

@@ -1,4 +1,4 @@
-#include "ui/app/SingleInstanceChannel.h"
+#include "host/SingleInstanceChannel.h"
 
 #include "core/monitor/MonitorCommands.h"
 

@@ -6,8 +6,8 @@
 #include "core/system/HostNetwork.h"
 #include "core/system/Processes.h"
 #include "core/system/Shell.h"
-#include "ui/app/QtMessageSink.h"
-#include "ui/app/SingleInstanceChannel.h"
+#include "host/SingleInstanceChannel.h"
+#include "ui/toolkit/QtMessageSink.h"
 
 #include <functional>
 #include <memory>
@@ -64,7 +64,7 @@ public:
     void InstallMenuHook() override;
     void RemoveMenuHook() override;
     bool AcquireSingleInstance() override;
-    void SendCommandToRunningInstance(int command) override;
+    void ShowRunningInstance() override;
     int RunMainWindow() override;
     void LogNote(std::string_view note) override;
 

@@ -1,5 +1,6 @@
-#include "ui/app/HeadlessMonitorAppHost.h"
+#include "host/HeadlessMonitorAppHost.h"
 
+#include "core/common/PrintLine.h"
 #include "core/headless/MonitorCommandLine.h"
 #include "core/lang/LoadLangString.h"
 #include "core/monitor/CMonitorController.h"
@@ -8,7 +9,7 @@
 #include "core/servers/CMySQLServer.h"
 #include "core/sites/SitesMenu.h"
 #include "core/sites/SitesWatcher.h"
-#include "ui/app/MonitorProcessHooks.h"
+#include "host/MonitorProcessHooks.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -17,21 +18,16 @@
 
 namespace hvx {
 
-void HeadlessMonitorAppHost::PrintLine(std::string_view line) {
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
-
 HeadlessMonitorAppHost::HeadlessMonitorAppHost(Platform platform, SingleInstanceChannel& channel)
     : m_platform(std::move(platform)), m_channel(channel),
-      m_view(&HeadlessMonitorAppHost::PrintLine, [](int exitCode) {
-          // Queued: a quit asked for before the loop runs (a failed start-up check) must
-          // still end it.
-          QMetaObject::invokeMethod(
-              QCoreApplication::instance(), [exitCode] { QCoreApplication::exit(exitCode); },
-              Qt::QueuedConnection);
-      }) {}
+      m_view([](std::string_view line) { PrintLine(stdout, line); },
+             [](int exitCode) {
+                 // Queued: a quit asked for before the loop runs (a failed start-up check) must
+                 // still end it.
+                 QMetaObject::invokeMethod(
+                     QCoreApplication::instance(), [exitCode] { QCoreApplication::exit(exitCode); },
+                     Qt::QueuedConnection);
+             }) {}
 
 void HeadlessMonitorAppHost::ShowMessage(std::string_view caption, std::string_view text,
                                          MessageIcon icon) {
@@ -51,7 +47,7 @@ bool HeadlessMonitorAppHost::AcquireSingleInstance() {
 }
 
 // A second monitor without windows has nothing to show: it says where the first one is.
-void HeadlessMonitorAppHost::SendCommandToRunningInstance(int) {
+void HeadlessMonitorAppHost::ShowRunningInstance() {
     m_foundAnother = true;
     std::fprintf(stderr,
                  "Halvex5: a monitor already runs for this install directory (%s); "
@@ -88,11 +84,12 @@ int HeadlessMonitorAppHost::RunMainWindow() {
         return std::pair<unsigned, std::string>(m_view.MessageCount(), m_view.LastMessage());
     });
     controller.SetStateObserver([this, &hooks](MonitorServer server, ServerState state) {
-        PrintLine(hooks.Requests().StateLine(server, state));
+        PrintLine(stdout, hooks.Requests().StateLine(server, state));
     });
 
-    PrintLine(MonitorVersionText().substr(0, MonitorVersionText().size() - 1) + " in " +
-              installDir + ", pid " + std::to_string(QCoreApplication::applicationPid()));
+    PrintLine(stdout, MonitorVersionText().substr(0, MonitorVersionText().size() - 1) + " in " +
+                          installDir + ", pid " +
+                          std::to_string(QCoreApplication::applicationPid()));
     // A failed start-up check (a configuration file missing) has printed its message and
     // asked to quit; without windows the exit status says so too.
     const bool started = controller.OnInitDialog();
@@ -101,8 +98,8 @@ int HeadlessMonitorAppHost::RunMainWindow() {
     SitesWatcher sites({installDir, m_platform.servers.processes, sitesTimers,
                         m_platform.servers.events, m_platform.servers.fdWatch,
                         [&apache] { return apache.GetState(); },
-                        [](const std::string& line) { PrintLine(line); },
-                        [](const std::string& line) { PrintLine(line); }});
+                        [](const std::string& line) { PrintLine(stdout, line); },
+                        [](const std::string& line) { PrintLine(stdout, line); }});
     if (started)
         sites.Start();
     const int code = QCoreApplication::exec();
@@ -117,30 +114,29 @@ int HeadlessMonitorAppHost::RunMainWindow() {
     const MonitorRunEnd end =
         MonitorRunEnd::Finish(controller, apache, mysql, m_platform.processes, limits,
                               {[this] { m_channel.Release(); }, m_platform.relaunch,
-                               [](std::string_view note) { PrintLine(note); }});
+                               [](std::string_view note) { PrintLine(stdout, note); }});
     if (end.way != MonitorRunEnd::Way::ServersStopped) {
         if (end.way == MonitorRunEnd::Way::Relaunched) {
-            PrintLine("monitor starting again; the servers keep running");
+            PrintLine(stdout, "monitor starting again; the servers keep running");
         } else {
-            PrintLine("the monitor cannot start again (" + end.error +
+            PrintLine(stdout, "the monitor cannot start again (" + end.error +
                       "); the servers keep running: 'Halvex5 --headless' takes them over");
         }
-        PrintLine("monitor stopped");
+        PrintLine(stdout, "monitor stopped");
         return code;
     }
     for (const std::string& name : end.left)
-        PrintLine(name + ": would not stop; it is still running");
+        PrintLine(stdout, name + ": would not stop; it is still running");
     if (apache.IsServiceMode() && apache.IsRunning())
-        PrintLine("apache: left running by the service manager");
+        PrintLine(stdout, "apache: left running by the service manager");
     if (mysql.IsServiceMode() && mysql.IsRunning())
-        PrintLine("mysql: left running by the service manager");
-    PrintLine("monitor stopped");
+        PrintLine(stdout, "mysql: left running by the service manager");
+    PrintLine(stdout, "monitor stopped");
     return started ? code : kExitNotReached;
 }
 
 void HeadlessMonitorAppHost::LogNote(std::string_view note) {
-    std::fprintf(stderr, "Halvex5: %.*s\n", static_cast<int>(note.size()), note.data());
-    std::fflush(stderr);
+    PrintNote(note);
 }
 
 } // namespace hvx

@@ -1,3 +1,5 @@
+// The main() of every Qt test program: GoogleTest inside a QApplication, on the offscreen
+// platform unless QT_QPA_PLATFORM says otherwise.
 #include <QApplication>
 
 #include <gtest/gtest.h>

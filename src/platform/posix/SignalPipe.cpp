@@ -1,8 +1,7 @@
-#include "ui/app/UnixSignalNotifier.h"
+#include "platform/posix/SignalPipe.h"
 
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -22,16 +21,14 @@ void OnSignal(int signalNumber) {
 
 } // namespace
 
-UnixSignalNotifier::UnixSignalNotifier(std::initializer_list<int> signalNumbers, QObject* parent)
-    : QObject(parent), m_signals(signalNumbers) {
-    if (g_pair[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_pair) != 0) {
-        std::fprintf(stderr, "Halvex5: cannot watch for signals\n");
+SignalPipe::SignalPipe(std::initializer_list<int> signalNumbers) : m_signals(signalNumbers) {
+    if (g_pair[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_pair) != 0)
         return;
-    }
-    // A full pipe must never block the handler; a lost byte only repeats a signal.
-    ::fcntl(g_pair[0], F_SETFL, ::fcntl(g_pair[0], F_GETFL) | O_NONBLOCK);
-    m_notifier = std::make_unique<QSocketNotifier>(g_pair[1], QSocketNotifier::Read);
-    connect(m_notifier.get(), &QSocketNotifier::activated, this, &UnixSignalNotifier::OnReadable);
+    m_active = true;
+    // A full pipe must never block the handler (a lost byte only repeats a signal), nor an
+    // empty one the reader.
+    for (const int fd : g_pair)
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     for (std::size_t i = 0; i < m_signals.size(); ++i) {
         m_previous.push_back(std::make_unique<struct ::sigaction>());
         struct sigaction action {};
@@ -42,21 +39,25 @@ UnixSignalNotifier::UnixSignalNotifier(std::initializer_list<int> signalNumbers,
     }
 }
 
-UnixSignalNotifier::~UnixSignalNotifier() {
-    if (!m_notifier)
+SignalPipe::~SignalPipe() {
+    if (!m_active)
         return;
     for (std::size_t i = 0; i < m_signals.size(); ++i)
         ::sigaction(m_signals[i], m_previous[i].get(), nullptr);
-    m_notifier.reset();
     ::close(g_pair[0]);
     ::close(g_pair[1]);
     g_pair[0] = g_pair[1] = -1;
 }
 
-void UnixSignalNotifier::OnReadable() {
+int SignalPipe::ReadFd() const {
+    return m_active ? g_pair[1] : -1;
+}
+
+int SignalPipe::TakeSignal() {
     unsigned char byte = 0;
-    if (::read(g_pair[1], &byte, 1) == 1)
-        emit signalReceived(byte);
+    if (!m_active || ::read(g_pair[1], &byte, 1) != 1)
+        return 0;
+    return byte;
 }
 
 } // namespace hvx

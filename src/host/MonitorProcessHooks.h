@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/headless/MonitorRequestHandler.h"
-#include "ui/app/SingleInstanceChannel.h"
-#include "ui/app/UnixSignalNotifier.h"
+#include "host/SingleInstanceChannel.h"
+#include "host/UnixSignalNotifier.h"
 
 #include <QObject>
 
