@@ -6,14 +6,13 @@
 #include "core/https/HttpsConfig.h"
 #include "core/https/LocalNames.h"
 #include "core/servers/ApachePortRule.h"
+#include "core/sites/SiteList.h"
 #include "platform/posix/OpenSslLocalAuthority.h"
 #include "platform/posix/PosixFileReplacer.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <dirent.h>
 #include <netinet/in.h>
 #include <sstream>
 #include <sys/socket.h>
@@ -63,29 +62,11 @@ int HttpPort(const std::string& confText) {
 } // namespace
 
 std::vector<LocalSite> SiteFolders(const std::string& installDir) {
+    // The same sites as those of sites.conf (names, links, public/ or web/), so that every
+    // site answers on both ports from the same folder.
     std::vector<LocalSite> sites;
-    const std::string htdocs = installDir + "/htdocs";
-    DIR* dir = ::opendir(htdocs.c_str());
-    if (!dir)
-        return sites;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name.empty() || name[0] == '.' || name.find('.') != std::string::npos)
-            continue;
-        const std::string host = NormalLocalHostName(name) + ".localhost";
-        if (IsLocalHostName(host) && IsFolder(htdocs + "/" + name))
-            sites.push_back({host, htdocs + "/" + name});
-    }
-    ::closedir(dir);
-    std::sort(sites.begin(), sites.end(), [](const LocalSite& a, const LocalSite& b) {
-        return a.hostName != b.hostName ? a.hostName < b.hostName : a.documentRoot < b.documentRoot;
-    });
-    // "Shop" and "shop" are one host name: the folder first in byte order has it.
-    sites.erase(std::unique(sites.begin(), sites.end(),
-                            [](const LocalSite& a, const LocalSite& b) {
-                                return a.hostName == b.hostName;
-                            }),
-                sites.end());
+    for (const Site& site : ScanSites(installDir + "/htdocs").sites)
+        sites.push_back({SiteHostName(site), site.documentRoot});
     return sites;
 }
 

@@ -13,8 +13,8 @@ struct LocalSite {
     std::string documentRoot;
 };
 
-// The sites of an install directory besides localhost: every folder in htdocs/ whose name
-// is a DNS label, as NAME.localhost, in the order of their names.
+// The sites of an install directory besides localhost, as NAME.localhost with the folder
+// each serves: the sites of htdocs/ as the HTTP side has them, in the order of their names.
 std::vector<LocalSite> SiteFolders(const std::string& installDir);
 
 // Makes HTTPS ready before Apache starts (or restarts gracefully, `restart`): the user's

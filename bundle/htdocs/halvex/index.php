@@ -29,9 +29,9 @@ $https = $_SERVER['HALVEX_HTTPS_ADDRESS'] ?? '';
 <p>No sites yet. Every folder you put into <code>htdocs</code> (or link there) becomes one.</p>
 <?php else: ?>
 <table border="1" cellpadding="4" id="sites">
-<tr><th>Site</th><th>Address</th><th>Folder</th></tr>
-<?php foreach ($sites as $site): $address = halvex_site_address($site); ?>
-<tr><td><?= htmlspecialchars($site['name']) ?></td><td><a href="<?= htmlspecialchars($address) ?>"><?= htmlspecialchars($address) ?></a></td><td><?= htmlspecialchars($site['folder']) ?></td></tr>
+<tr><th>Site</th><th>Address</th><th>HTTPS</th><th>Folder</th></tr>
+<?php foreach ($sites as $site): $address = halvex_site_address($site); $secure = halvex_site_https_address($site); ?>
+<tr><td><?= htmlspecialchars($site['name']) ?></td><td><a href="<?= htmlspecialchars($address) ?>"><?= htmlspecialchars($address) ?></a></td><td><?php if ($secure !== ''): ?><a href="<?= htmlspecialchars($secure) ?>"><?= htmlspecialchars($secure) ?></a><?php else: ?>off<?php endif; ?></td><td><?= htmlspecialchars($site['folder']) ?></td></tr>
 <?php endforeach; ?>
 </table>
 <?php endif; ?>

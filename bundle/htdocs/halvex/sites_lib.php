@@ -37,3 +37,13 @@ function halvex_site_address(array $site): string
     $port = (string)($_SERVER['SERVER_PORT'] ?? '80');
     return 'http://' . $site['host'] . ($port === '80' ? '' : ':' . $port) . '/';
 }
+
+// https://NAME.localhost:PORT/ on the port Apache serves HTTPS on, or '' while HTTPS is off.
+function halvex_site_https_address(array $site): string
+{
+    $home = (string)($_SERVER['HALVEX_HTTPS_ADDRESS'] ?? '');
+    if (!preg_match('#^https://localhost:([0-9]+)/$#', $home, $m)) {
+        return '';
+    }
+    return 'https://' . $site['host'] . ':' . $m[1] . '/';
+}

@@ -186,17 +186,22 @@ std::string WithHttpsInclude(std::string httpdConf, const std::string& httpsConf
 
 namespace hvx {
 
-std::string HttpsHomeAddress(const std::string& installDir) {
+int HttpsPortServed(const std::string& installDir) {
     const std::string confDir = installDir + "Server/Apache/conf/";
     const std::optional<std::string> httpd = ReadFileBytes(confDir + "httpd.conf");
     const std::optional<std::string> https = ReadFileBytes(confDir + std::string(kHttpsConfigName));
     if (!httpd || !https || !MentionsHttpsConfig(*httpd))
-        return {};
+        return 0;
     const int port = ReadHttpsPort(*httpd);
     if (port <= 0 ||
         https->find("\nListen 127.0.0.1:" + std::to_string(port) + " https\n") == std::string::npos)
-        return {};
-    return "https://localhost:" + std::to_string(port) + "/";
+        return 0;
+    return port;
+}
+
+std::string HttpsHomeAddress(const std::string& installDir) {
+    const int port = HttpsPortServed(installDir);
+    return port == 0 ? std::string() : "https://localhost:" + std::to_string(port) + "/";
 }
 
 } // namespace hvx

@@ -66,5 +66,7 @@ namespace hvx {
 // serves it, "https://localhost:8443/", or empty when the last start of Apache left HTTPS
 // off (https.conf has no listener) or httpd.conf does not include it.
 std::string HttpsHomeAddress(const std::string& installDir);
+// The port of that address, or 0 when HTTPS is off.
+int HttpsPortServed(const std::string& installDir);
 
 } // namespace hvx

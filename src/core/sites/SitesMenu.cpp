@@ -1,6 +1,7 @@
 #include "core/sites/SitesMenu.h"
 
 #include "core/config/InstallLayout.h"
+#include "core/https/HttpsConfig.h"
 #include "core/monitor/MonitorCommands.h"
 
 #include <cstddef>
@@ -14,6 +15,7 @@ void SitesMenu::AddTo(MonitorMenu& menu, const std::string& port) {
     if (m_shown.sites.size() > std::size_t(kMaxEntries))
         m_shown.sites.resize(std::size_t(kMaxEntries));
     m_port = port.empty() ? SitesPort(m_installDir) : port;
+    m_httpsPort = HttpsPortServed(m_installDir);
 
     MonitorMenuItem popup;
     popup.kind = MonitorMenuItem::Kind::Popup;
@@ -23,6 +25,12 @@ void SitesMenu::AddTo(MonitorMenu& menu, const std::string& port) {
         item.command = kFirstCommand + int(i);
         item.text = SiteHostName(m_shown.sites[i]);
         popup.children.push_back(std::move(item));
+        if (m_httpsPort != 0) {
+            MonitorMenuItem secure;
+            secure.command = kFirstCommand + kMaxEntries + int(i);
+            secure.text = SiteHostName(m_shown.sites[i]) + " (HTTPS)";
+            popup.children.push_back(std::move(secure));
+        }
     }
     if (popup.children.empty()) {
         MonitorMenuItem none;
@@ -43,15 +51,19 @@ void SitesMenu::AddTo(MonitorMenu& menu, const std::string& port) {
 }
 
 bool SitesMenu::Owns(int command) {
-    return command >= kFirstCommand && command < kFirstCommand + kMaxEntries;
+    return command >= kFirstCommand && command < kFirstCommand + 2 * kMaxEntries;
 }
 
 std::string SitesMenu::AddressOf(int command) const {
     if (!Owns(command))
         return {};
-    const std::size_t index = std::size_t(command - kFirstCommand);
-    if (index >= m_shown.sites.size())
+    const bool secure = command >= kFirstCommand + kMaxEntries;
+    const std::size_t index = std::size_t(command - kFirstCommand - (secure ? kMaxEntries : 0));
+    if (index >= m_shown.sites.size() || (secure && m_httpsPort == 0))
         return {};
+    if (secure)
+        return "https://" + SiteHostName(m_shown.sites[index]) + ":" + std::to_string(m_httpsPort) +
+               "/";
     return SiteAddress(m_shown.sites[index], m_port);
 }
 

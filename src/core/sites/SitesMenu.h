@@ -8,7 +8,9 @@
 namespace hvx {
 
 // The "Sites" submenu of the tray menu: one entry per site of htdocs/, each standing for
-// the site's address. Its command ids follow one another from kFirstCommand.
+// the site's address, and while Apache serves HTTPS one more per site for its HTTPS
+// address. The HTTP entries' command ids follow one another from kFirstCommand, the HTTPS
+// ones from kFirstCommand + kMaxEntries.
 class SitesMenu {
 public:
     static constexpr int kFirstCommand = 3000;
@@ -34,6 +36,7 @@ private:
     std::string m_installDir;
     SiteList m_shown;
     std::string m_port;
+    int m_httpsPort = 0; // 0: HTTPS off when the menu was built
 };
 
 } // namespace hvx
