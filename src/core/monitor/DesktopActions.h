@@ -26,9 +26,11 @@ public:
     static bool Handles(int command);
     void Run(int command);
 
+    // Opens `url` in the desktop's browser (a site of the Sites submenu); a failure is said.
+    void OpenUrl(const std::string& url);
+
 private:
     void OpenPage(int command);
-    void OpenUrl(const std::string& url);
     void OpenMakerPage(const char* path);
     void OpenAbout();
     void OpenChangeLog();
