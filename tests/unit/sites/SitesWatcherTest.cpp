@@ -33,7 +33,7 @@ public:
         alive.insert(lastPid);
         return 0;
     }
-    unsigned WinExec(const std::string&, bool) override { return 0; }
+    unsigned StartDetached(const std::string&, bool) override { return 0; }
     bool IsProcessAlive(int pid) override { return alive.count(pid) != 0; }
     bool ListProcesses(std::vector<ProcessEntry>&) override { return false; }
     void Sleep(unsigned) override {}
