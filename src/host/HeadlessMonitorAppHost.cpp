@@ -119,8 +119,9 @@ int HeadlessMonitorAppHost::RunMainWindow() {
         if (end.way == MonitorRunEnd::Way::Relaunched) {
             PrintLine(stdout, "monitor starting again; the servers keep running");
         } else {
-            PrintLine(stdout, "the monitor cannot start again (" + end.error +
-                      "); the servers keep running: 'Halvex5 --headless' takes them over");
+            PrintLine(stdout,
+                      "the monitor cannot start again (" + end.error +
+                          "); the servers keep running: 'Halvex5 --headless' takes them over");
         }
         PrintLine(stdout, "monitor stopped");
         return code;

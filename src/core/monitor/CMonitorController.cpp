@@ -11,7 +11,6 @@
 #include "core/monitor/OnlineServices.h"
 #include "core/monitor/ServerPanel.h"
 #include "core/monitor/ServiceModeSwitch.h"
-#include "core/sites/SitesMenu.h"
 
 #include <array>
 #include <filesystem>
@@ -320,7 +319,7 @@ struct CMonitorController::Impl {
     }
 
     void OnCommand(int command, CommandOrigin origin) {
-        if (parts.sites && SitesMenu::Owns(command)) {
+        if (parts.sites && parts.sites->OwnsCommand(command)) {
             if (const std::string address = parts.sites->AddressOf(command); !address.empty())
                 desktop.OpenUrl(address);
             return;

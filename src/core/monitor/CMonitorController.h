@@ -6,6 +6,7 @@
 #include "core/monitor/MonitorServer.h"
 #include "core/monitor/MonitorView.h"
 #include "core/monitor/RequestRunner.h"
+#include "core/monitor/TrayMenuSection.h"
 #include "core/net/HttpTransport.h"
 #include "core/servers/CMySQLServer.h"
 #include "core/servers/CServerControl.h"
@@ -20,8 +21,6 @@
 #include <string_view>
 
 namespace hvx {
-
-class SitesMenu;
 
 // What the monitor controller works with. The program builds these from the platform
 // layer and the Qt view; the headless monitor from the platform layer and a logging view;
@@ -47,7 +46,7 @@ struct MonitorParts {
     // the servers running for it); false: the monitor just ends.
     bool relaunch = false;
     // The tray menu's "Sites" submenu and its commands; null: no such submenu.
-    SitesMenu* sites = nullptr;
+    TrayMenuSection* sites = nullptr;
 };
 
 // The whole behaviour of the status window and its tray, without any window: start-up,

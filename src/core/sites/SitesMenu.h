@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/monitor/MonitorMenu.h"
+#include "core/monitor/TrayMenuSection.h"
 #include "core/sites/SiteList.h"
 
 #include <string>
@@ -11,7 +11,7 @@ namespace hvx {
 // the site's address, and while Apache serves HTTPS one more per site for its HTTPS
 // address. The HTTP entries' command ids follow one another from kFirstCommand, the HTTPS
 // ones from kFirstCommand + kMaxEntries.
-class SitesMenu {
+class SitesMenu : public TrayMenuSection {
 public:
     static constexpr int kFirstCommand = 3000;
     static constexpr int kMaxEntries = 500;
@@ -22,12 +22,13 @@ public:
     // administration, phpMyAdmin, console), from the folders as they are now, with
     // addresses on `port`. Without a site it holds one entry that is not enabled and says
     // how to make one.
-    void AddTo(MonitorMenu& menu, const std::string& port);
+    void AddTo(MonitorMenu& menu, const std::string& port) override;
     // Whether `command` is one of this menu's ids.
     static bool Owns(int command);
+    bool OwnsCommand(int command) const override { return Owns(command); }
     // The address of the entry `command` of the menu last built; empty when it has no such
     // entry (a menu since rebuilt).
-    std::string AddressOf(int command) const;
+    std::string AddressOf(int command) const override;
 
     // The sites of the menu last built, in order.
     const SiteList& Shown() const { return m_shown; }
