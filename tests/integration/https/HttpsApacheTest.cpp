@@ -8,12 +8,14 @@
 #include "core/common/TextFile.h"
 #include "core/https/HttpsConfig.h"
 #include "core/https/SiteCertificatePolicy.h"
+#include "core/sites/SitesMenu.h"
 #include "platform/posix/OpenSslLocalAuthority.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
 #include <thread>
@@ -101,6 +103,60 @@ TEST_F(HttpsApache, ServesEverySiteOverHttpsBesideHttp) {
     EXPECT_TRUE(Contains(PresentedCertificate(m_site.HttpsPort(), "shop.localhost"),
                          CertificateFileDates(m_site.SslFile("shop.localhost.pem"))));
     EXPECT_EQ(HttpsHomeAddress(m_site.Inst().Dir()), "https://localhost:" + port + "/");
+}
+
+// A folder made while Apache runs is a site over HTTPS after the reload the sites watcher
+// runs, served from the same document root as over HTTP (its public/ subfolder), and the
+// tray's Sites submenu offers its HTTPS address beside the HTTP one.
+TEST_F(HttpsApache, AFolderMadeWhileApacheRunsIsASiteOverHttpsFromItsOwnDocumentRoot) {
+    ASSERT_TRUE(m_site.StartApache()) << m_site.ErrorLog();
+    std::filesystem::create_directories(m_site.Inst().Path("htdocs/blog/public"));
+    std::ofstream(m_site.Inst().Path("htdocs/blog/index.html")) << "blog folder\n";
+    std::ofstream(m_site.Inst().Path("htdocs/blog/public/index.html")) << "blog public\n";
+
+    const CommandRun restart = m_site.RestartApache();
+    ASSERT_EQ(restart.exitCode, 0) << restart.output << m_site.ErrorLog();
+    CommandRun blog;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            blog = Curl(m_site.HttpsUrl("blog.localhost"), m_site.CaFile());
+            return blog.exitCode == 0;
+        },
+        std::chrono::seconds(30)))
+        << blog.output << m_site.ErrorLog();
+    EXPECT_EQ(blog.output, "blog public\n");
+
+    SitesMenu sites(m_site.Inst().Dir());
+    MonitorMenu menu;
+    sites.AddTo(menu, std::to_string(m_site.Inst().ApachePort()));
+    ASSERT_EQ(menu.items.size(), 1u);
+    std::vector<std::string> texts;
+    for (const MonitorMenuItem& item : menu.items[0].children)
+        texts.push_back(item.text);
+    // (halvex/ and myadmin/ of a fresh install directory are folders of htdocs/ too.)
+    EXPECT_EQ(texts, (std::vector<std::string>{"blog.localhost", "blog.localhost (HTTPS)",
+                                               "halvex.localhost", "halvex.localhost (HTTPS)",
+                                               "myadmin.localhost", "myadmin.localhost (HTTPS)",
+                                               "shop.localhost", "shop.localhost (HTTPS)"}));
+    const int blogHttps = menu.items[0].children[1].command;
+    EXPECT_TRUE(sites.OwnsCommand(blogHttps));
+    EXPECT_EQ(sites.AddressOf(blogHttps), m_site.HttpsUrl("blog.localhost"));
+    EXPECT_EQ(sites.AddressOf(menu.items[0].children[0].command),
+              "http://blog.localhost:" + std::to_string(m_site.Inst().ApachePort()) + "/");
+
+    // With HTTPS switched off the submenu has the HTTP entries only.
+    const std::string conf = m_site.Inst().Path("Server/Apache/conf/httpd.conf");
+    std::string text = TempDir::Read(conf);
+    const std::string line = "Define HALVEX_HTTPS_PORT " + std::to_string(m_site.HttpsPort());
+    ASSERT_NE(text.find(line), std::string::npos) << text;
+    text.replace(text.find(line), line.size(), "Define HALVEX_HTTPS_PORT 0");
+    TempDir::WriteFile(conf, text);
+    ASSERT_EQ(m_site.RestartApache().exitCode, 0) << m_site.ErrorLog();
+    MonitorMenu plain;
+    sites.AddTo(plain, std::to_string(m_site.Inst().ApachePort()));
+    ASSERT_EQ(plain.items.size(), 1u);
+    EXPECT_EQ(plain.items[0].children.size(), 4u);
+    EXPECT_EQ(sites.AddressOf(blogHttps), "");
 }
 
 TEST_F(HttpsApache, ANearExpiryCertificateIsMadeAgainAtTheStart) {

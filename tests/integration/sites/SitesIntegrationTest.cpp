@@ -355,7 +355,7 @@ TEST_F(Sites, PhpRunsInASiteAndReadsItsUserIni) {
     EXPECT_NE(admin.body.find(address), std::string::npos) << admin.body;
     const auto list = test::HttpGet(inst.ApachePort(), "/halvex/sites.php", 5000);
     EXPECT_NE(list.body.find("{\"name\":\"app\",\"address\":\"" + address + "\",\"folder\":\"" +
-                             Htdocs("app/public") + "\"}"),
+                             Htdocs("app/public") + "\""),
               std::string::npos)
         << list.body;
 }
