@@ -11,6 +11,7 @@
 #include "core/monitor/OnlineServices.h"
 #include "core/monitor/ServerPanel.h"
 #include "core/monitor/ServiceModeSwitch.h"
+#include "core/monitor/TrayStatus.h"
 
 #include <array>
 #include <filesystem>
@@ -82,8 +83,12 @@ struct CMonitorController::Impl {
                   [this] { return apache.ListenPort(); }) {}
 
     ServerPanel::Parts PanelParts() {
-        return {install, view, parts.timers, parts.network,
-                [this](MonitorServer server, ServerState state) { OnStateShown(server, state); }};
+        return {install,
+                view,
+                parts.timers,
+                parts.network,
+                [this](MonitorServer server, ServerState state) { OnStateShown(server, state); },
+                [this](MonitorServer server) { OnFailureNoted(server); }};
     }
 
     CMonitorController& self;
@@ -99,6 +104,8 @@ struct CMonitorController::Impl {
     MonitorSettings settings;
 
     bool hasTray = false;
+    TrayStatus trayStatus;
+    std::optional<std::pair<TrayBadge, std::string>> trayShown; // what the view was last sent
     int trayTries = 0;
     bool noTraySaid = false;
     bool initialised = false;
@@ -123,10 +130,27 @@ struct CMonitorController::Impl {
     }
 
     void OnStateShown(MonitorServer server, ServerState state) {
+        trayStatus.NoteState(server, state, Panel(server).StateText());
+        ShowTrayStatus();
         for (const StateObserver& observer : observers) {
             if (observer)
                 observer(server, state);
         }
+    }
+
+    void OnFailureNoted(MonitorServer server) {
+        trayStatus.NoteFailure(server, Panel(server).LastFailure().text);
+        ShowTrayStatus();
+    }
+
+    // The tray's badge and tooltip, when either changed.
+    void ShowTrayStatus() {
+        const TrayBadge badge = trayStatus.Badge();
+        std::string tooltip = trayStatus.Tooltip(LoadLangString(kStringCaption));
+        if (trayShown && badge == trayShown->first && tooltip == trayShown->second)
+            return;
+        view.ShowTrayStatus(badge, tooltip);
+        trayShown.emplace(badge, std::move(tooltip));
     }
 
     // --- start-up -----------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "core/common/MessageSink.h"
 #include "core/monitor/MonitorServer.h"
+#include "core/monitor/TrayStatus.h"
 #include "core/servers/ServerState.h"
 
 #include <cstdint>
@@ -67,6 +68,12 @@ public:
     virtual bool AddTrayIcon(const std::string& tooltip, const std::string& balloonTitle,
                              const std::string& balloonText, int balloonSeconds) = 0;
     virtual void RemoveTrayIcon() = 0;
+    // The tray icon's badge over the program icon and its tooltip, sent whenever either
+    // changes (also before the icon is added: a view keeps them for it).
+    virtual void ShowTrayStatus(TrayBadge badge, const std::string& tooltip) {
+        (void)badge;
+        (void)tooltip;
+    }
 
     // The notifiers are made once with this look, then popped up with a text and the
     // appear / stay / disappear times.

@@ -111,7 +111,8 @@ void ServerPanel::Refresh() {
     MonitorView& view = m_parts.view;
     if (static_cast<int>(state) != m_stateShown) {
         if (const unsigned id = StateString(state); id != 0) {
-            view.ShowServerState(m_which, state, LoadLangString(id));
+            m_stateText = LoadLangString(id);
+            view.ShowServerState(m_which, state, m_stateText);
             view.EnableStartStop(m_which, state == Running || state == Stopped);
         }
         m_stateShown = static_cast<int>(state);
@@ -147,6 +148,8 @@ void ServerPanel::ReportFailure(const ServerFailure& failure, const std::string&
     ++m_failures.count;
     m_failures.text = MessageOnOneLine(text);
     m_failures.last = failure;
+    if (m_parts.failed)
+        m_parts.failed(m_which);
     if (m_commandLineOwns)
         m_parts.view.NoteFailure(text);
     else

@@ -23,6 +23,8 @@ class ServerPanel {
 public:
     // Called whenever the panel shows a new state for its server (also the first time).
     using StateShown = std::function<void(MonitorServer server, ServerState state)>;
+    // Called when a failure of the server is recorded, before the user is told of it.
+    using FailureNoted = std::function<void(MonitorServer server)>;
 
     struct Parts {
         const MonitorInstall& install;
@@ -30,6 +32,7 @@ public:
         TimerHost& timers;
         HostNetwork& network; // who holds a taken port
         StateShown shown;
+        FailureNoted failed = nullptr;
     };
 
     // `mysql`: the same server when it is MySQL, whose stored password and options are
@@ -43,6 +46,8 @@ public:
     CServerControl& Server() { return m_server; }
     const CServerControl& Server() const { return m_server; }
     ServerState State() const { return m_server.GetState(); }
+    // The state as the panel shows it now, in the program's language.
+    const std::string& StateText() const { return m_stateText; }
     bool IsRunning() const { return m_server.IsRunning(); }
     // "Apache" or "MySQL", as messages name the server.
     const char* Label() const;
@@ -110,6 +115,7 @@ private:
     Parts m_parts;
     bool m_watching = false;
     int m_stateShown = -1;    // -1: the first refresh writes the state
+    std::string m_stateText;  // the text written for it
     int m_captionsShown = -1; // the running flag the captions were written for
     bool m_serviceModeShown = false;
     bool m_autoStartPending = false; // the start-up timer is still to start it

@@ -184,6 +184,10 @@ public:
         return true;
     }
     void RemoveTrayIcon() override { tray = false; }
+    void ShowTrayStatus(TrayBadge badge, const std::string& tooltip) override {
+        trayBadges.push_back(badge);
+        trayStatusTooltip = tooltip;
+    }
     void CreateNotifiers(const NotifierLook& l) override { look = l; }
     void PopupNotifier(MonitorNotifier which, const std::string& text, unsigned, unsigned,
                        unsigned) override {
@@ -224,6 +228,8 @@ public:
     bool tray = false;
     int trayAttempts = 0;
     std::string trayTooltip, balloonTitle, balloonText;
+    std::vector<TrayBadge> trayBadges; // every badge sent, in order
+    std::string trayStatusTooltip;     // the last tooltip sent with a badge
     int balloonSeconds = 0;
     std::optional<NotifierLook> look;
     std::vector<int> settingsPages;
