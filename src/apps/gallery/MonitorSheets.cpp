@@ -8,9 +8,11 @@
 #include "core/servers/ServerState.h"
 #include "core/sites/SitesMenu.h"
 #include "ui/monitor/CMonitorDlg.h"
+#include "ui/monitor/CSystemTray.h"
 #include "ui/monitor/FlatMenuBuilder.h"
 #include "ui/toolkit/CFlatMenu.h"
 #include "ui/toolkit/CTaskbarNotifier.h"
+#include "ui/toolkit/CommandImages.h"
 #include "ui/toolkit/SystemColors.h"
 
 #include <QApplication>
@@ -289,6 +291,67 @@ QImage NotifiersSheet(LanguageDir& langs) {
     return Compose(QStringLiteral("The monitor's three notifiers (skin 181)"), tiles, 4);
 }
 
+// The tray icon in each of its four states: the badged program icon on a dark and a light
+// panel at the sizes panels use, four times enlarged, and the tooltip the controller
+// writes for such a state (English).
+QImage TraySheet(LanguageDir& langs) {
+    if (!langs.Use("LANG_EN"))
+        return QImage();
+    const QIcon program = ResourceIcon(kIconProgram);
+    const QString caption = QString::fromStdString(LoadLangString(kStringCaption));
+    const auto state = [](unsigned id) { return QString::fromStdString(LoadLangString(id)); };
+    const struct {
+        TrayBadge badge;
+        QString apache, mysql;
+        const char* name;
+    } rows[] = {
+        {TrayBadge::BothRunning, state(kStringRunning), state(kStringRunning), "both running"},
+        {TrayBadge::OneRunning, state(kStringRunning), state(kStringStopped), "one running"},
+        {TrayBadge::NoneRunning, state(kStringStopped), state(kStringStopped), "none running"},
+        {TrayBadge::Failure,
+         state(kStringStopped) + QStringLiteral(" - Apache could not start: port 80 is used by "
+                                                "nginx (pid 812)"),
+         state(kStringRunning), "a failure"},
+    };
+    // The icon large (smoothly scaled), its 16-pixel form four times enlarged pixel by
+    // pixel, on a dark and a light panel at 16, 24 and 32 pixels, and the tooltip.
+    const auto tile = [](const QIcon& icon, const QString& tip) {
+        QImage img(440, 120, QImage::Format_RGB32);
+        img.fill(QColor(200, 205, 212));
+        QPainter p(&img);
+        p.drawPixmap(
+            0, 0,
+            icon.pixmap(64, 64).scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        p.drawImage(QRect(72, 0, 64, 64), icon.pixmap(16, 16).toImage());
+        int x = 150;
+        for (const QColor panel : {QColor(40, 40, 44), QColor(235, 235, 235)}) {
+            p.fillRect(QRect(x, 0, 120, 32), panel);
+            p.drawPixmap(x + 6, 8, icon.pixmap(16, 16));
+            p.drawPixmap(x + 30, 4, icon.pixmap(24, 24));
+            p.drawPixmap(x + 62, 0, icon.pixmap(32, 32));
+            x += 130;
+        }
+        if (!tip.isEmpty()) {
+            const QRect box(150, 40, 280, 76);
+            p.fillRect(box, QColor(255, 255, 225));
+            p.setPen(Qt::black);
+            p.drawRect(box.adjusted(0, 0, -1, -1));
+            p.drawText(box.adjusted(4, 2, -4, -2), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                       tip);
+        }
+        return img;
+    };
+    std::vector<Tile> tiles;
+    tiles.push_back({tile(program, QString()), QStringLiteral("the program icon alone")});
+    for (const auto& row : rows) {
+        const QString tip =
+            QStringLiteral("%1\nApache: %2\nMySQL: %3").arg(caption, row.apache, row.mysql);
+        tiles.push_back({tile(CSystemTray::BadgedIcon(program, row.badge), tip),
+                         QString::fromLatin1(row.name)});
+    }
+    return Compose(QStringLiteral("Tray icon: the servers' badge, and the tooltip"), tiles, 1);
+}
+
 } // namespace
 
 std::vector<GallerySheet> MonitorSheets(const QString& bundleDir) {
@@ -302,6 +365,7 @@ std::vector<GallerySheet> MonitorSheets(const QString& bundleDir) {
                         [langs] { return MenusSheet(*langs); });
     sheets.emplace_back(QStringLiteral("monitor_notifiers.png"),
                         [langs] { return NotifiersSheet(*langs); });
+    sheets.emplace_back(QStringLiteral("monitor_tray.png"), [langs] { return TraySheet(*langs); });
     return sheets;
 }
 

@@ -410,6 +410,10 @@ void CMonitorDlg::RemoveTrayIcon() {
     m_tray.DeleteIcon();
 }
 
+void CMonitorDlg::ShowTrayStatus(TrayBadge badge, const std::string& tooltip) {
+    m_tray.ShowStatus(badge, FromUtf8(tooltip));
+}
+
 bool CMonitorDlg::event(QEvent* event) {
     const bool handled = QDialog::event(event);
     if (event->type() == QEvent::Paint && !m_firstFrameDone) {

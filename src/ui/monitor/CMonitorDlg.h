@@ -67,6 +67,7 @@ public:
     bool AddTrayIcon(const std::string& tooltip, const std::string& balloonTitle,
                      const std::string& balloonText, int balloonSeconds) override;
     void RemoveTrayIcon() override;
+    void ShowTrayStatus(TrayBadge badge, const std::string& tooltip) override;
     void CreateNotifiers(const NotifierLook& look) override;
     void PopupNotifier(MonitorNotifier which, const std::string& text, unsigned showMs,
                        unsigned stayMs, unsigned hideMs) override;

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QPainter>
 #include <QTimer>
 
 namespace hvx {
@@ -18,13 +19,14 @@ CSystemTray::~CSystemTray() {
 
 bool CSystemTray::Create(const QIcon& icon, const QString& tooltip, const QString& balloonTitle,
                          const QString& balloonText, int balloonSeconds) {
+    m_baseIcon = icon;
     if (!m_icon) {
-        m_icon = std::make_unique<QSystemTrayIcon>(icon);
+        m_icon = std::make_unique<QSystemTrayIcon>(ShownIcon());
         connect(m_icon.get(), &QSystemTrayIcon::activated, this, &CSystemTray::OnActivated);
     } else {
-        m_icon->setIcon(icon);
+        m_icon->setIcon(ShownIcon());
     }
-    m_icon->setToolTip(tooltip);
+    m_icon->setToolTip(m_statusTooltip.isEmpty() ? tooltip : m_statusTooltip);
     // Visible even while no tray is there: the icon docks as soon as a tray host appears.
     m_icon->setVisible(true);
     if (!QSystemTrayIcon::isSystemTrayAvailable())
@@ -49,6 +51,65 @@ void CSystemTray::ShowBalloon(const QString& title, const QString& text, int ms,
         return;
     }
     m_icon->showMessage(title, text, QSystemTrayIcon::Information, ms);
+}
+
+void CSystemTray::ShowStatus(TrayBadge badge, const QString& tooltip) {
+    const bool iconChanged = m_badge != badge;
+    m_badge = badge;
+    m_statusTooltip = tooltip;
+    if (!m_icon)
+        return;
+    if (iconChanged)
+        m_icon->setIcon(ShownIcon());
+    m_icon->setToolTip(tooltip);
+}
+
+QIcon CSystemTray::ShownIcon() const {
+    return m_badge ? BadgedIcon(m_baseIcon, *m_badge) : m_baseIcon;
+}
+
+QIcon CSystemTray::BadgedIcon(const QIcon& base, TrayBadge badge) {
+    // A dot per server in the lower right corner (green running, grey not), or one larger
+    // red dot for a failure; each ringed in white so that it stands out on the icon and on
+    // any panel. The rest of the program icon stays as it is.
+    static const QColor kRunning(40, 170, 60), kIdle(150, 150, 150), kFailed(220, 40, 40);
+    QIcon badged;
+    for (const int side : {16, 22, 24, 32, 48, 64}) {
+        QPixmap pixmap = base.pixmap(QSize(side, side));
+        if (pixmap.isNull()) {
+            pixmap = QPixmap(side, side);
+            pixmap.fill(Qt::transparent);
+        }
+        pixmap = pixmap.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Qt::white, qMax(1.0, side / 16.0)));
+        const auto dot = [&](double right, double diameter, const QColor& colour) {
+            p.setBrush(colour);
+            p.drawEllipse(QRectF(right - diameter, side - diameter - 0.5, diameter, diameter));
+        };
+        const double small = qMax(6.0, side * 0.38);
+        switch (badge) {
+        case TrayBadge::BothRunning:
+            dot(side - small - 0.5, small, kRunning);
+            dot(side - 0.5, small, kRunning);
+            break;
+        case TrayBadge::OneRunning:
+            dot(side - small - 0.5, small, kRunning);
+            dot(side - 0.5, small, kIdle);
+            break;
+        case TrayBadge::NoneRunning:
+            dot(side - small - 0.5, small, kIdle);
+            dot(side - 0.5, small, kIdle);
+            break;
+        case TrayBadge::Failure:
+            dot(side - 0.5, qMax(8.0, side * 0.55), kFailed);
+            break;
+        }
+        p.end();
+        badged.addPixmap(pixmap);
+    }
+    return badged;
 }
 
 void CSystemTray::DeleteIcon() {

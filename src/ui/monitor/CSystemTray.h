@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/monitor/MonitorMenu.h"
+#include "core/monitor/TrayStatus.h"
 
 #include <QIcon>
 #include <QObject>
@@ -8,12 +9,14 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace hvx {
 
 class CFlatMenu;
 
-// The monitor's icon in the notification area: the program icon with its tooltip, a
+// The monitor's icon in the notification area: the program icon (with a badge of the
+// servers' states once the controller sent one) and its tooltip, a
 // balloon once, the tray menu on a right click (in the flat look, default item bold) and
 // the default command on a double click. It decides nothing: a chosen item leaves as
 // commandChosen(id), a double click as activated().
@@ -33,6 +36,12 @@ public:
     // first call that finds a tray, and only then. Calling again re-checks the tray.
     bool Create(const QIcon& icon, const QString& tooltip, const QString& balloonTitle,
                 const QString& balloonText, int balloonSeconds);
+    // The servers' badge drawn over the program icon, and the tooltip naming their states;
+    // kept for an icon made later (they replace the tooltip Create is given).
+    void ShowStatus(TrayBadge badge, const QString& tooltip);
+    std::optional<TrayBadge> Badge() const { return m_badge; }
+    // `base` with `badge` drawn in its lower right corner, at the sizes trays ask for.
+    static QIcon BadgedIcon(const QIcon& base, TrayBadge badge);
     // Removes the icon (and closes its menu).
     void DeleteIcon();
 
@@ -58,7 +67,12 @@ private:
     static constexpr int kBalloonWaitStepMs = 100;
     void ShowBalloon(const QString& title, const QString& text, int ms, int stepsLeft);
 
+    QIcon ShownIcon() const;
+
     MenuSource m_menuSource;
+    QIcon m_baseIcon; // the program icon, without a badge
+    std::optional<TrayBadge> m_badge;
+    QString m_statusTooltip;
     std::unique_ptr<QSystemTrayIcon> m_icon;
     std::unique_ptr<CFlatMenu> m_menu;
     bool m_balloonShown = false;

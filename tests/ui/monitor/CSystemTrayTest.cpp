@@ -1,14 +1,20 @@
 // The tray icon class: it only shows the controller's menu and passes on what the user did.
 #include "ui/monitor/CSystemTray.h"
 #include "core/monitor/MonitorCommands.h"
+#include "ui/monitor/CMonitorDlg.h"
 #include "ui/toolkit/CFlatMenu.h"
 #include "ui/toolkit/CFlatMenuStyle.h"
+#include "ui/toolkit/CommandImages.h"
 
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 namespace hvx {
 namespace {
@@ -96,6 +102,87 @@ TEST(SystemTray, AnEmptyMenuOpensNothing) {
     tray.ShowMenu(QPoint(10, 10));
     ASSERT_NE(tray.Menu(), nullptr);
     EXPECT_FALSE(tray.Menu()->isVisible());
+}
+
+QImage IconImage(const QIcon& icon, int side) {
+    return icon.pixmap(QSize(side, side)).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// The badge over the program icon differs for each of the four states, in its colours
+// (a dot per server: green running, grey not; one red dot for a failure), while the rest
+// of the program icon is left as it is; the tooltip is the one the controller sent.
+TEST(SystemTray, TheBadgeOverTheProgramIconShowsEachStateAndTheTooltipNamesThem) {
+    const QIcon program = ResourceIcon(kIconProgram);
+    ASSERT_FALSE(program.isNull());
+    CSystemTray tray([] { return TrayMenu(); });
+    tray.Create(program, "Halvex 5", "", "", 10);
+    ASSERT_NE(tray.Icon(), nullptr);
+    EXPECT_FALSE(tray.Badge().has_value()) << "no badge before the controller sends one";
+    EXPECT_EQ(tray.Icon()->toolTip(), QStringLiteral("Halvex 5"));
+
+    const QColor green(40, 170, 60), grey(150, 150, 150), red(220, 40, 40);
+    const struct {
+        TrayBadge badge;
+        const char* tooltip;
+        QColor left, right; // the dots' centres (the left one is under a failure's dot)
+    } rows[] = {
+        {TrayBadge::BothRunning, "Halvex 5\nApache: Running\nMySQL: Running", green, green},
+        {TrayBadge::OneRunning, "Halvex 5\nApache: Running\nMySQL: Stopped", green, grey},
+        {TrayBadge::NoneRunning, "Halvex 5\nApache: Stopped\nMySQL: Stopped", grey, grey},
+        {TrayBadge::Failure, "Halvex 5\nApache: Stopped - port 80 taken\nMySQL: Stopped", red, red},
+    };
+    for (const int side : {16, 32}) {
+        const QImage base = IconImage(program, side);
+        std::vector<QImage> shown;
+        for (const auto& row : rows) {
+            SCOPED_TRACE(::testing::Message() << side << " px, " << row.tooltip);
+            tray.ShowStatus(row.badge, QString::fromUtf8(row.tooltip));
+            EXPECT_EQ(tray.Icon()->toolTip(), QString::fromUtf8(row.tooltip));
+            const QImage img = IconImage(tray.Icon()->icon(), side);
+            ASSERT_EQ(img.size(), base.size());
+            EXPECT_NE(img, base);
+            for (const QImage& earlier : shown)
+                EXPECT_NE(img, earlier) << "each state looks different";
+            shown.push_back(img);
+            // The top of the program icon is untouched: it stays recognisable.
+            for (int y = 0; y < side / 3; ++y)
+                for (int x = 0; x < side; ++x)
+                    ASSERT_EQ(img.pixel(x, y), base.pixel(x, y)) << x << "," << y;
+            // The dots' colours, at their centres.
+            const double d = std::max(6.0, side * 0.38);
+            const int cy = static_cast<int>(side - 0.5 - d / 2);
+            const int rightX = static_cast<int>(side - 0.5 - d / 2);
+            const int leftX = static_cast<int>(side - d - 0.5 - d / 2);
+            const auto near = [](QRgb got, const QColor& want) {
+                return std::abs(qRed(got) - want.red()) < 40 &&
+                       std::abs(qGreen(got) - want.green()) < 40 &&
+                       std::abs(qBlue(got) - want.blue()) < 40;
+            };
+            EXPECT_TRUE(near(img.pixel(rightX, cy), row.right))
+                << QColor(img.pixel(rightX, cy)).name().toStdString();
+            if (row.badge != TrayBadge::Failure) {
+                EXPECT_TRUE(near(img.pixel(leftX, cy), row.left))
+                    << QColor(img.pixel(leftX, cy)).name().toStdString();
+            }
+        }
+    }
+}
+
+// A badge and tooltip sent before the icon exists (the window's first frame, a tray that
+// appears late) are the ones the icon shows when it is made.
+TEST(SystemTray, ABadgeSentBeforeTheIconIsShownWhenItIsMade) {
+    const QIcon program = ResourceIcon(kIconProgram);
+    CMonitorDlg dlg;
+    dlg.SetTrayAvailableCheck([] { return false; });
+    dlg.ShowTrayStatus(TrayBadge::Failure, "Halvex 5\nApache: Stopped - why\nMySQL: Running");
+    EXPECT_EQ(dlg.Tray().Icon(), nullptr);
+    EXPECT_FALSE(dlg.AddTrayIcon("Halvex 5", "Halvex 5", "", 10)) << "no tray here";
+    QSystemTrayIcon* icon = dlg.Tray().Icon();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->toolTip(), QStringLiteral("Halvex 5\nApache: Stopped - why\nMySQL: Running"));
+    EXPECT_EQ(IconImage(icon->icon(), 32),
+              IconImage(CSystemTray::BadgedIcon(program, TrayBadge::Failure), 32));
+    EXPECT_NE(IconImage(icon->icon(), 32), IconImage(program, 32));
 }
 
 } // namespace
