@@ -342,10 +342,41 @@ struct CMonitorController::Impl {
         }
     }
 
+    // An entry of a tray menu section: an address opens in the browser; a program runs away
+    // from the user-interface thread (the trust program may take seconds) and what it
+    // printed is shown in a box, as a warning when it failed.
+    void RunSectionAction(const TrayMenuAction& action) {
+        switch (action.kind) {
+        case TrayMenuAction::Kind::None:
+            return;
+        case TrayMenuAction::Kind::OpenAddress:
+            desktop.OpenUrl(action.address);
+            return;
+        case TrayMenuAction::Kind::RunProgram:
+            break;
+        }
+        // RunToEnd keeps no state of its own: the work may call it on the runner's thread.
+        Processes& processes = parts.processes;
+        MessageSink& box = view;
+        parts.requests.Post([&processes, &box, action]() -> RequestRunner::Apply {
+            const ChildExit exit = processes.RunToEnd(action.program, action.timeoutMs);
+            std::string text = exit.output;
+            while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+                text.pop_back();
+            if (exit.exitCode != 0)
+                text = action.program.front() + " did not finish its work (exit code " +
+                       std::to_string(exit.exitCode) + ")" + (text.empty() ? "" : ":\n" + text);
+            const MessageIcon icon =
+                exit.exitCode == 0 ? MessageIcon::Information : MessageIcon::Exclamation;
+            return [&box, caption = action.caption, text, icon] {
+                box.ShowMessage(caption, text, icon);
+            };
+        });
+    }
+
     void OnCommand(int command, CommandOrigin origin) {
         if (parts.sites && parts.sites->OwnsCommand(command)) {
-            if (const std::string address = parts.sites->AddressOf(command); !address.empty())
-                desktop.OpenUrl(address);
+            RunSectionAction(parts.sites->ActionOf(command));
             return;
         }
         const auto which = ServerOfCommand(command);

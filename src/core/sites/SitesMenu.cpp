@@ -32,6 +32,15 @@ void SitesMenu::AddTo(MonitorMenu& menu, const std::string& port) {
             popup.children.push_back(std::move(secure));
         }
     }
+    if (m_httpsPort != 0) {
+        MonitorMenuItem separator;
+        separator.kind = MonitorMenuItem::Kind::Separator;
+        popup.children.push_back(std::move(separator));
+        MonitorMenuItem trust;
+        trust.command = kTrustCommand;
+        trust.text = "Trust HTTPS in my browsers";
+        popup.children.push_back(std::move(trust));
+    }
     if (popup.children.empty()) {
         MonitorMenuItem none;
         none.text = "No sites yet: make a folder in htdocs";
@@ -51,7 +60,7 @@ void SitesMenu::AddTo(MonitorMenu& menu, const std::string& port) {
 }
 
 bool SitesMenu::Owns(int command) {
-    return command >= kFirstCommand && command < kFirstCommand + 2 * kMaxEntries;
+    return command >= kFirstCommand && command <= kTrustCommand;
 }
 
 std::string SitesMenu::AddressOf(int command) const {
@@ -65,6 +74,23 @@ std::string SitesMenu::AddressOf(int command) const {
         return "https://" + SiteHostName(m_shown.sites[index]) + ":" + std::to_string(m_httpsPort) +
                "/";
     return SiteAddress(m_shown.sites[index], m_port);
+}
+
+TrayMenuAction SitesMenu::ActionOf(int command) const {
+    TrayMenuAction action;
+    if (command == kTrustCommand) {
+        if (m_httpsPort == 0)
+            return action;
+        action.kind = TrayMenuAction::Kind::RunProgram;
+        action.program = {m_installDir + "Halvex5-trust", "--trust"};
+        action.caption = "Trust HTTPS in my browsers";
+        action.timeoutMs = kTrustTimeoutMs;
+        return action;
+    }
+    action.address = AddressOf(command);
+    if (!action.address.empty())
+        action.kind = TrayMenuAction::Kind::OpenAddress;
+    return action;
 }
 
 } // namespace hvx

@@ -9,12 +9,17 @@ namespace hvx {
 
 // The "Sites" submenu of the tray menu: one entry per site of htdocs/, each standing for
 // the site's address, and while Apache serves HTTPS one more per site for its HTTPS
-// address. The HTTP entries' command ids follow one another from kFirstCommand, the HTTPS
-// ones from kFirstCommand + kMaxEntries.
+// address and, last, one that makes this user's browsers trust the local authority that
+// signs the sites' certificates (Halvex5-trust --trust). The HTTP entries' command ids
+// follow one another from kFirstCommand, the HTTPS ones from kFirstCommand + kMaxEntries.
 class SitesMenu : public TrayMenuSection {
 public:
     static constexpr int kFirstCommand = 3000;
     static constexpr int kMaxEntries = 500;
+    static constexpr int kTrustCommand = kFirstCommand + 2 * kMaxEntries;
+    // How long the trust program may take (certutil per browser profile; as root also the
+    // system store's update, which takes seconds).
+    static constexpr unsigned kTrustTimeoutMs = 120000;
 
     explicit SitesMenu(std::string installDir);
 
@@ -28,7 +33,8 @@ public:
     bool OwnsCommand(int command) const override { return Owns(command); }
     // The address of the entry `command` of the menu last built; empty when it has no such
     // entry (a menu since rebuilt).
-    std::string AddressOf(int command) const override;
+    std::string AddressOf(int command) const;
+    TrayMenuAction ActionOf(int command) const override;
 
     // The sites of the menu last built, in order.
     const SiteList& Shown() const { return m_shown; }

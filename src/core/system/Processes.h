@@ -64,6 +64,15 @@ public:
         return std::nullopt;
     }
 
+    // Runs `argv` (the program's path and its arguments, taken as they are) to its end, for
+    // at most `timeoutMs`, and gives its exit code (-1: it could not start, or was ended at
+    // the limit) and what it printed. Blocks: call it from slow work, not the UI thread.
+    virtual ChildExit RunToEnd(const std::vector<std::string>& argv, unsigned timeoutMs) {
+        (void)argv;
+        (void)timeoutMs;
+        return {-1, "programs cannot be run here"};
+    }
+
     // Whose processes, running which programs, may be taken for servers of ours.
     virtual ProcessTrust ServerTrust() { return {}; }
     // The user id that owns `path`; -1 when it cannot be told.

@@ -1,5 +1,7 @@
 #include "platform/posix/PosixProcesses.h"
 
+#include "platform/posix/PosixCommandRunner.h"
+
 #include "core/common/AsciiCase.h"
 #include "core/common/ShellQuote.h"
 #include "core/system/CommandLine.h"
@@ -581,6 +583,14 @@ bool PosixProcesses::EndProcess(int processId, bool force) {
 
 void PosixProcesses::Sleep(unsigned ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+ChildExit PosixProcesses::RunToEnd(const std::vector<std::string>& argv, unsigned timeoutMs) {
+    const CommandRun run = RunCommand(argv, timeoutMs);
+    ChildExit exit{run.exitCode, run.output};
+    if (run.timedOut)
+        exit.output += "(ended after " + std::to_string(timeoutMs / 1000) + " s)\n";
+    return exit;
 }
 
 } // namespace hvx

@@ -22,6 +22,7 @@ public:
     unsigned CreateProcess(const std::string& commandLine, const LaunchOptions& options,
                            ProcessInfo* info) override;
     unsigned StartDetached(const std::string& commandLine, bool show) override;
+    ChildExit RunToEnd(const std::vector<std::string>& argv, unsigned timeoutMs) override;
     bool IsProcessAlive(int processId) override;
     bool ListProcesses(std::vector<ProcessEntry>& out) override;
     void Sleep(unsigned ms) override;

@@ -10,6 +10,7 @@
 #include "core/https/SiteCertificatePolicy.h"
 #include "core/sites/SitesMenu.h"
 #include "platform/posix/OpenSslLocalAuthority.h"
+#include "platform/posix/PosixProcesses.h"
 
 #include <gtest/gtest.h>
 
@@ -137,12 +138,36 @@ TEST_F(HttpsApache, AFolderMadeWhileApacheRunsIsASiteOverHttpsFromItsOwnDocument
     EXPECT_EQ(texts, (std::vector<std::string>{"blog.localhost", "blog.localhost (HTTPS)",
                                                "halvex.localhost", "halvex.localhost (HTTPS)",
                                                "myadmin.localhost", "myadmin.localhost (HTTPS)",
-                                               "shop.localhost", "shop.localhost (HTTPS)"}));
+                                               "shop.localhost", "shop.localhost (HTTPS)", "",
+                                               "Trust HTTPS in my browsers"}));
     const int blogHttps = menu.items[0].children[1].command;
     EXPECT_TRUE(sites.OwnsCommand(blogHttps));
     EXPECT_EQ(sites.AddressOf(blogHttps), m_site.HttpsUrl("blog.localhost"));
     EXPECT_EQ(sites.AddressOf(menu.items[0].children[0].command),
               "http://blog.localhost:" + std::to_string(m_site.Inst().ApachePort()) + "/");
+
+    // The submenu's last entry runs the install directory's own trust program: this
+    // process's throwaway home gets the authority into its NSS database. Root's run would
+    // also change the system store: there it runs in a mount namespace of its own, on
+    // copies of the store's folders.
+    const TrayMenuAction trust = sites.ActionOf(SitesMenu::kTrustCommand);
+    ASSERT_EQ(trust.kind, TrayMenuAction::Kind::RunProgram);
+    std::vector<std::string> argv{"env", "HOME=" + m_site.Home()};
+    if (::geteuid() == 0) {
+        const std::string authorities = m_site.Scratch("system/ca-certificates");
+        const std::string certs = m_site.Scratch("system/certs");
+        std::filesystem::create_directories(authorities);
+        std::filesystem::create_directories(certs);
+        ASSERT_EQ(Shell("cp -a /etc/ssl/certs/. \"$1\"", {certs}).exitCode, 0);
+        argv.insert(argv.begin(), {"unshare", "-m", "--propagation", "private", "/bin/sh", "-c",
+                                   "mount --bind \"$1\" /usr/local/share/ca-certificates && "
+                                   "mount --bind \"$2\" /etc/ssl/certs && shift 2 && exec \"$@\"",
+                                   "sh", authorities, certs});
+    }
+    argv.insert(argv.end(), trust.program.begin(), trust.program.end());
+    const ChildExit trusted = PosixProcesses().RunToEnd(argv, trust.timeoutMs);
+    EXPECT_EQ(trusted.exitCode, 0) << trusted.output;
+    EXPECT_TRUE(Contains(trusted.output, "Chromium/NSS: trusted")) << trusted.output;
 
     // With HTTPS switched off the submenu has the HTTP entries only.
     const std::string conf = m_site.Inst().Path("Server/Apache/conf/httpd.conf");

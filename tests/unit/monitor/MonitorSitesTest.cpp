@@ -55,5 +55,73 @@ TEST_F(MonitorTest, WithoutASitesMenuTheTrayMenuHasNoSitesEntry) {
     EXPECT_TRUE(shell.opened.empty());
 }
 
+// While Apache serves HTTPS the submenu gives each site's HTTPS address too and ends with
+// the trust entry: it runs Halvex5-trust --trust away from the user-interface thread and
+// shows what the program printed; a failure is a warning that says so.
+TEST_F(MonitorTest, SitesSubmenuOverHttpsTrustsTheAuthorityAndShowsWhatTheProgramSaid) {
+    std::filesystem::create_directories(dir.Path() + "htdocs/shop");
+    dir.Write("Server/Apache/conf/httpd.conf", "# test\nPort 8080\nListen 8080\n"
+                                               "Define HALVEX_HTTPS_PORT 8443\n"
+                                               "IncludeOptional \"" +
+                                                   dir.Path() +
+                                                   "Server/Apache/conf/https.conf\"\n");
+    dir.Write("Server/Apache/conf/https.conf", "# HTTPS\nListen 127.0.0.1:8443 https\n");
+    SitesMenu menu(dir.Path());
+    sites = &menu;
+    ASSERT_TRUE(UseLanguage("LANG_EN"));
+    ASSERT_TRUE(Start());
+
+    const auto sitesPopup = [&] {
+        for (const MonitorMenuItem& item : controller->BuildTrayMenu().items) {
+            if (item.text == "Sites")
+                return item;
+        }
+        return MonitorMenuItem{};
+    };
+    const MonitorMenuItem popup = sitesPopup();
+    std::vector<std::string> texts;
+    for (const MonitorMenuItem& item : popup.children)
+        texts.push_back(item.kind == MonitorMenuItem::Kind::Separator ? "-" : item.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"shop.localhost", "shop.localhost (HTTPS)", "-",
+                                               "Trust HTTPS in my browsers"}));
+    ASSERT_EQ(popup.children.back().command, SitesMenu::kTrustCommand);
+
+    controller->OnCommand(popup.children[1].command);
+    EXPECT_EQ(shell.opened, (std::vector<std::string>{"https://shop.localhost:8443/"}));
+
+    // The program runs as slow work, not inside the click.
+    view.messages.clear();
+    processes.runResult = {0, "Chromium/NSS: yes\nFirefox profile default: yes\n"};
+    controller->OnCommand(SitesMenu::kTrustCommand);
+    EXPECT_TRUE(processes.ran.empty());
+    runner.RunAll();
+    ASSERT_EQ(processes.ran.size(), 1u);
+    EXPECT_EQ(processes.ran[0],
+              (std::vector<std::string>{dir.Path() + "Halvex5-trust", "--trust"}));
+    EXPECT_EQ(processes.ranWithin, SitesMenu::kTrustTimeoutMs);
+    ASSERT_EQ(view.messages.size(), 1u);
+    EXPECT_EQ(view.messages[0].caption, "Trust HTTPS in my browsers");
+    EXPECT_EQ(view.messages[0].text, "Chromium/NSS: yes\nFirefox profile default: yes");
+    EXPECT_EQ(view.messages[0].icon, MessageIcon::Information);
+
+    processes.runResult = {1, "Chromium/NSS: no (certutil: not found)\n"};
+    controller->OnCommand(SitesMenu::kTrustCommand);
+    runner.RunAll();
+    ASSERT_EQ(view.messages.size(), 2u);
+    EXPECT_EQ(view.messages[1].icon, MessageIcon::Exclamation);
+    EXPECT_NE(view.messages[1].text.find("did not finish its work (exit code 1)"),
+              std::string::npos)
+        << view.messages[1].text;
+    EXPECT_NE(view.messages[1].text.find("certutil: not found"), std::string::npos);
+
+    // Without HTTPS there is neither an HTTPS entry nor the trust entry, and the trust
+    // command of an older menu does nothing.
+    dir.Write("Server/Apache/conf/https.conf", "# HTTPS is off\n");
+    EXPECT_EQ(sitesPopup().children.size(), 1u);
+    controller->OnCommand(SitesMenu::kTrustCommand);
+    runner.RunAll();
+    EXPECT_EQ(processes.ran.size(), 2u);
+}
+
 } // namespace
 } // namespace hvx::test

@@ -62,6 +62,14 @@ public:
         }
         return true;
     }
+    ChildExit RunToEnd(const std::vector<std::string>& argv, unsigned timeoutMs) override {
+        ran.push_back(argv);
+        ranWithin = timeoutMs;
+        return runResult;
+    }
+    std::vector<std::vector<std::string>> ran; // each program RunToEnd was asked to run
+    unsigned ranWithin = 0;
+    ChildExit runResult{0, ""};
     ProcessTrust ServerTrust() override { return trust; }
     int PathOwnerId(const std::string& path) override {
         const auto it = pathOwners.find(path);
