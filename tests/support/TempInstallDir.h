@@ -162,11 +162,12 @@ public:
     }
 
     // Ends (SIGKILL) every process whose program, working folder or command line names
-    // `path`, and reaps those that are our children. Returns how many were found.
+    // `path`, and PHP kept running for it, and reaps those that are our children. Returns
+    // how many were found.
     static int KillProcessesUsing(const std::string& path) {
         int found = 0;
         for (int round = 0; round < 3; ++round) {
-            std::vector<pid_t> pids = ProcessesUsing(path);
+            std::vector<pid_t> pids = ProcessesUsing(path, true);
             if (pids.empty())
                 break;
             for (pid_t pid : pids) {
@@ -188,7 +189,9 @@ public:
         return found;
     }
 
-    static std::vector<pid_t> ProcessesUsing(const std::string& path) {
+    // `withPhp`: also PHP kept running for the folder by mod_fcgid, which names it only in
+    // its environment (its PHP.INI), not on its command line or as its working folder.
+    static std::vector<pid_t> ProcessesUsing(const std::string& path, bool withPhp = false) {
         std::vector<pid_t> pids;
         std::string trimmed = path;
         while (trimmed.size() > 1 && trimmed.back() == '/')
@@ -216,6 +219,13 @@ public:
             std::getline(cmd, text, '\n');
             if (text.find(trimmed) != std::string::npos)
                 uses = true;
+            if (withPhp && !uses) {
+                std::ifstream environment(base + "/environ", std::ios::binary);
+                std::string variables;
+                std::getline(environment, variables, '\n');
+                if (variables.find("PHPRC=" + trimmed + "/") != std::string::npos)
+                    uses = true;
+            }
             if (uses)
                 pids.push_back(static_cast<pid_t>(pid));
         }
