@@ -1,19 +1,13 @@
 #include "core/https/FirefoxProfiles.h"
 
+#include "core/common/TrimBlanks.h"
+
 #include "core/common/AsciiCase.h"
 #include "core/common/TextFile.h"
 
 namespace hvx {
 
 namespace {
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
-}
 
 struct Section {
     bool isProfile = false;
@@ -43,7 +37,7 @@ std::vector<FirefoxProfile> ParseFirefoxProfiles(std::string_view profilesIni,
     std::vector<FirefoxProfile> out;
     Section current;
     for (const std::string& raw : SplitTextLines(profilesIni)) {
-        const std::string_view line = Trim(raw);
+        const std::string_view line = TrimBlanks(raw);
         if (line.empty() || line[0] == '#' || line[0] == ';')
             continue;
         if (line.front() == '[' && line.back() == ']') {
@@ -56,8 +50,8 @@ std::vector<FirefoxProfile> ParseFirefoxProfiles(std::string_view profilesIni,
         const std::size_t eq = line.find('=');
         if (eq == std::string_view::npos)
             continue;
-        const std::string_view key = Trim(line.substr(0, eq));
-        const std::string value(Trim(line.substr(eq + 1)));
+        const std::string_view key = TrimBlanks(line.substr(0, eq));
+        const std::string value(TrimBlanks(line.substr(eq + 1)));
         if (EqualsNoCase(key, "Name"))
             current.name = value;
         else if (EqualsNoCase(key, "Path"))

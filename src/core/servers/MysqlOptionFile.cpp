@@ -1,5 +1,7 @@
 #include "core/servers/MysqlOptionFile.h"
 
+#include "core/common/TrimBlanks.h"
+
 #include <string>
 #include <vector>
 
@@ -9,17 +11,9 @@ namespace {
 
 constexpr int kDefaultPort = 3306;
 
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
-}
-
 // Option names are the same with "-" or "_" between their words.
 std::string OptionName(std::string_view name) {
-    std::string out(Trim(name));
+    std::string out(TrimBlanks(name));
     for (char& c : out) {
         if (c == '-')
             c = '_';
@@ -31,7 +25,7 @@ std::string OptionName(std::string_view name) {
 
 // A port number, or -1 when the text is none.
 int PortNumber(std::string_view text) {
-    text = Trim(text);
+    text = TrimBlanks(text);
     if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') &&
         text.back() == text.front())
         text = text.substr(1, text.size() - 2);
@@ -78,7 +72,7 @@ template <typename Option> void ForEachServerOption(std::string_view myCnf, Opti
     bool inServerGroup = false;
     while (!myCnf.empty()) {
         const std::size_t nl = myCnf.find('\n');
-        std::string_view line = Trim(myCnf.substr(0, nl));
+        std::string_view line = TrimBlanks(myCnf.substr(0, nl));
         myCnf = nl == std::string_view::npos ? std::string_view() : myCnf.substr(nl + 1);
         if (line.empty() || line.front() == '#' || line.front() == ';')
             continue;
@@ -92,12 +86,12 @@ template <typename Option> void ForEachServerOption(std::string_view myCnf, Opti
             continue;
         // A "#" after the value starts a comment.
         if (const std::size_t hash = line.find('#'); hash != std::string_view::npos)
-            line = Trim(line.substr(0, hash));
+            line = TrimBlanks(line.substr(0, hash));
         const std::size_t eq = line.find('=');
         if (eq == std::string_view::npos)
             option(line, std::string_view(), false);
         else
-            option(Trim(line.substr(0, eq)), Trim(line.substr(eq + 1)), true);
+            option(TrimBlanks(line.substr(0, eq)), TrimBlanks(line.substr(eq + 1)), true);
     }
 }
 

@@ -1,25 +1,19 @@
 #include "core/servers/MysqlStartLog.h"
 
+#include "core/common/TrimBlanks.h"
+
 namespace hvx {
 
 namespace {
 
 constexpr std::size_t kMaxReason = 300;
 
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
-}
-
 // The text after `marker` on `line`, or nothing when the line has no such marker.
 std::string_view After(std::string_view line, std::string_view marker) {
     const std::size_t at = line.find(marker);
     if (at == std::string_view::npos)
         return {};
-    return Trim(line.substr(at + marker.size()));
+    return TrimBlanks(line.substr(at + marker.size()));
 }
 
 } // namespace

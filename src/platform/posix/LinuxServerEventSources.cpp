@@ -54,6 +54,22 @@ private:
     bool m_said = false;
 };
 
+// Reads every event waiting on the (non-blocking) inotify descriptor `fd` and hands each
+// to `each`.
+template <typename Each> void ReadInotifyEvents(int fd, Each each) {
+    alignas(inotify_event) char buffer[16 * (sizeof(inotify_event) + NAME_MAX + 1)];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got <= 0)
+            return;
+        for (ssize_t at = 0; at + ssize_t(sizeof(inotify_event)) <= got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            at += ssize_t(sizeof(inotify_event) + event->len);
+            each(*event);
+        }
+    }
+}
+
 // The folder of one file: its name created or renamed in, removed or renamed away.
 class FolderSource : public ServerEventSource {
 public:
@@ -61,24 +77,16 @@ public:
     int Fd() const override { return m_fd.Get(); }
     std::vector<ServerEvent> Take() override {
         std::vector<ServerEvent> events;
-        alignas(inotify_event) char buffer[8 * (sizeof(inotify_event) + NAME_MAX + 1)];
-        for (;;) {
-            const ssize_t got = ::read(m_fd.Get(), buffer, sizeof buffer);
-            if (got <= 0)
-                break;
-            for (ssize_t at = 0; at + ssize_t(sizeof(inotify_event)) <= got;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-                at += ssize_t(sizeof(inotify_event) + event->len);
-                if (event->len == 0 || std::string_view(event->name) != m_name)
-                    continue;
-                // Apache writes its pid file under a temporary name and renames it: the
-                // rename (or a plain create and close) is the moment it is in place.
-                if (event->mask & (IN_MOVED_TO | IN_CLOSE_WRITE))
-                    events.push_back({ServerEvent::Kind::FileReady});
-                else if (event->mask & (IN_DELETE | IN_MOVED_FROM))
-                    events.push_back({ServerEvent::Kind::FileRemoved});
-            }
-        }
+        ReadInotifyEvents(m_fd.Get(), [&](const inotify_event& event) {
+            if (event.len == 0 || std::string_view(event.name) != m_name)
+                return;
+            // Apache writes its pid file under a temporary name and renames it: the
+            // rename (or a plain create and close) is the moment it is in place.
+            if (event.mask & (IN_MOVED_TO | IN_CLOSE_WRITE))
+                events.push_back({ServerEvent::Kind::FileReady});
+            else if (event.mask & (IN_DELETE | IN_MOVED_FROM))
+                events.push_back({ServerEvent::Kind::FileRemoved});
+        });
         return events;
     }
 
@@ -122,37 +130,29 @@ public:
 
     std::vector<ServerEvent> Take() override {
         std::vector<ServerEvent> events;
-        alignas(inotify_event) char buffer[16 * (sizeof(inotify_event) + NAME_MAX + 1)];
-        for (;;) {
-            const ssize_t got = ::read(m_fd.Get(), buffer, sizeof buffer);
-            if (got <= 0)
-                break;
-            for (ssize_t at = 0; at + ssize_t(sizeof(inotify_event)) <= got;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-                at += ssize_t(sizeof(inotify_event) + event->len);
-                if (event->mask & IN_Q_OVERFLOW) {
-                    events.push_back({ServerEvent::Kind::FileReady});
-                    continue;
-                }
-                if (event->wd == m_root && (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF))) {
-                    events.push_back({ServerEvent::Kind::FileRemoved});
-                    continue;
-                }
-                if (event->len == 0)
-                    continue;
-                std::string name(event->name);
-                if (event->wd != m_root) {
-                    const auto sub = m_subfolders.find(event->wd);
-                    if (sub == m_subfolders.end())
-                        continue; // a subfolder no longer watched
-                    name = sub->second + "/" + name;
-                }
-                if (event->mask & (IN_CREATE | IN_MOVED_TO))
-                    events.push_back({ServerEvent::Kind::FileReady, std::move(name)});
-                else if (event->mask & (IN_DELETE | IN_MOVED_FROM))
-                    events.push_back({ServerEvent::Kind::FileRemoved, std::move(name)});
+        ReadInotifyEvents(m_fd.Get(), [&](const inotify_event& event) {
+            if (event.mask & IN_Q_OVERFLOW) {
+                events.push_back({ServerEvent::Kind::FileReady});
+                return;
             }
-        }
+            if (event.wd == m_root && (event.mask & (IN_DELETE_SELF | IN_MOVE_SELF))) {
+                events.push_back({ServerEvent::Kind::FileRemoved});
+                return;
+            }
+            if (event.len == 0)
+                return;
+            std::string name(event.name);
+            if (event.wd != m_root) {
+                const auto sub = m_subfolders.find(event.wd);
+                if (sub == m_subfolders.end())
+                    return; // a subfolder no longer watched
+                name = sub->second + "/" + name;
+            }
+            if (event.mask & (IN_CREATE | IN_MOVED_TO))
+                events.push_back({ServerEvent::Kind::FileReady, std::move(name)});
+            else if (event.mask & (IN_DELETE | IN_MOVED_FROM))
+                events.push_back({ServerEvent::Kind::FileRemoved, std::move(name)});
+        });
         return events;
     }
 
