@@ -1,10 +1,11 @@
 #include "platform/posix/PrivateRuntimeDir.h"
 
+#include "platform/posix/UserHome.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <pwd.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -76,18 +77,10 @@ std::string Trimmed(std::string dir) {
 std::string StateFolder() {
     if (const char* state = std::getenv("XDG_STATE_HOME"); state && state[0] == '/')
         return Trimmed(state);
-    // HOME when it is this user's own folder (sudo may leave another user's there), else
-    // the account's home.
-    std::string home;
-    struct stat st {};
-    if (const char* env = std::getenv("HOME");
-        env && env[0] == '/' && ::stat(env, &st) == 0 && st.st_uid == ::getuid())
-        home = env;
-    else if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/')
-        home = pw->pw_dir;
+    const std::string home = UserHomeFolder();
     if (home.empty())
         return {};
-    return Trimmed(home) + "/.local/state";
+    return home + "/.local/state";
 }
 
 } // namespace

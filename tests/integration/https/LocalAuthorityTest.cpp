@@ -6,10 +6,15 @@
 #include "UnprivilegedRun.h"
 
 #include "core/common/TextFile.h"
+#include "platform/posix/LocalAuthorityFolder.h"
 #include "platform/posix/OpenSslLocalAuthority.h"
+#include "platform/posix/UserHome.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -195,6 +200,62 @@ TEST(LocalAuthority, RenewsASiteCertificateOnlyWhenItNeedsIt) {
         EXPECT_GT(facts.notAfter - std::time(nullptr), std::int64_t{300} * 86400) << c.what;
         EXPECT_EQ(facts.names, names) << c.what;
     }
+}
+
+// The authority is looked for in the same home as the monitor's runtime folder. A HOME that
+// does not exist (yet), is not this user's or is not a path falls back to the account's home
+// for both, and is never made: an Apache started with such a HOME once made it, and the
+// command line then looked for the monitor there and did not find it.
+TEST(LocalAuthority, LivesInTheHomeTheMonitorUsesAndNeverMakesAMissingHome) {
+    const char* oldHome = std::getenv("HOME");
+    const std::optional<std::string> savedHome =
+        oldHome ? std::optional<std::string>(oldHome) : std::nullopt;
+    const char* oldData = std::getenv("XDG_DATA_HOME");
+    const std::optional<std::string> savedData =
+        oldData ? std::optional<std::string>(oldData) : std::nullopt;
+    ::unsetenv("XDG_DATA_HOME");
+
+    const passwd* pw = ::getpwuid(::getuid());
+    ASSERT_NE(pw, nullptr);
+    const std::string account = pw->pw_dir;
+    TempDir tmp("halvex-home");
+    const std::string own = tmp.File("own");
+    ASSERT_EQ(::mkdir(own.c_str(), 0700), 0);
+    const std::string foreign = tmp.File("foreign");
+    ASSERT_EQ(::mkdir(foreign.c_str(), 0700), 0);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);
+    }
+
+    struct Case {
+        const char* what;
+        std::string home;
+        std::string expected;
+    };
+    std::vector<Case> cases = {
+        {"an existing own folder", own, own},
+        {"the same with a slash at its end", own + "/", own},
+        {"a folder that does not exist yet", tmp.File("missing"), account},
+        {"a path that is not absolute", "relative/home", account},
+        {"a file", tmp.Write("file", "x"), account},
+    };
+    if (root)
+        cases.push_back({"another user's folder", foreign, account});
+    for (const Case& c : cases) {
+        ::setenv("HOME", c.home.c_str(), 1);
+        EXPECT_EQ(UserHomeFolder(), c.expected) << c.what;
+        EXPECT_EQ(LocalAuthorityFolder(), c.expected + "/.local/share/halvex5/authority") << c.what;
+    }
+    struct stat st {};
+    EXPECT_NE(::lstat(tmp.File("missing").c_str(), &st), 0) << "a missing HOME is not made";
+
+    if (savedHome)
+        ::setenv("HOME", savedHome->c_str(), 1);
+    else
+        ::unsetenv("HOME");
+    if (savedData)
+        ::setenv("XDG_DATA_HOME", savedData->c_str(), 1);
 }
 
 } // namespace
