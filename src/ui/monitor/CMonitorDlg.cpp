@@ -9,6 +9,7 @@
 #include "ui/monitor/MonitorTemplate.h"
 #include "ui/settings/COptionMain.h"
 #include "ui/settings/CPHPExtension.h"
+#include "ui/toolkit/BuiltInImage.h"
 #include "ui/toolkit/CFlatMenu.h"
 #include "ui/toolkit/CHoverButton.h"
 #include "ui/toolkit/CTaskbarNotifier.h"
@@ -106,10 +107,9 @@ void CMonitorDlg::BuildControls() {
         QWidget* w = nullptr;
         switch (c.kind) {
         case Kind::Banner: {
-            EnsureToolkitResources();
             auto* banner = new QLabel(this);
-            const QPixmap bitmap(
-                QStringLiteral(":/hvx/bitmaps/%1.png").arg(MonitorTemplate::kBannerBitmap));
+            const QPixmap bitmap = QPixmap::fromImage(BuiltInImage(
+                QStringLiteral(":/hvx/bitmaps/%1.png").arg(MonitorTemplate::kBannerBitmap)));
             // The picture fills its rectangle whatever the font makes of the dialog units.
             banner->setPixmap(
                 bitmap.scaled(r.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));

@@ -1,6 +1,7 @@
 #include "ui/toolkit/CTaskbarNotifier.h"
 
 #include "ui/common/QtTimerHost.h"
+#include "ui/toolkit/BuiltInImage.h"
 #include "ui/toolkit/CommandImages.h"
 #include "ui/toolkit/SystemColors.h"
 
@@ -67,8 +68,8 @@ bool CTaskbarNotifier::CreateStandard(QWidget* parent) {
 }
 
 bool CTaskbarNotifier::LoadSkin(int bitmapId, int red, int green, int blue) {
-    EnsureToolkitResources();
-    return LoadSkin(QStringLiteral(":/hvx/bitmaps/%1.png").arg(bitmapId), red, green, blue);
+    return LoadSkin(BuiltInImage(QStringLiteral(":/hvx/bitmaps/%1.png").arg(bitmapId)), red, green,
+                    blue);
 }
 
 bool CTaskbarNotifier::LoadSkin(const QString& path, int red, int green, int blue) {

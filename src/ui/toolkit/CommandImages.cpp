@@ -1,7 +1,9 @@
 #include "ui/toolkit/CommandImages.h"
 
-#include <QFile>
+#include "ui/toolkit/BuiltInImage.h"
+
 #include <QHash>
+#include <QPixmap>
 
 // The pictures are compiled into the static ui library; a static library's resources
 // must be registered by hand, or the linker drops them.
@@ -44,14 +46,15 @@ QIcon CommandImage(int commandId) {
 }
 
 QIcon ResourceIcon(int id) {
-    EnsureToolkitResources();
-    const QString path = QStringLiteral(":/hvx/icons/%1.png").arg(id);
-    if (!QFile::exists(path))
+    // Built-in pixels: an icon read from its file would load every image format plugin.
+    const QImage picture = BuiltInImage(QStringLiteral(":/hvx/icons/%1.png").arg(id));
+    if (picture.isNull())
         return QIcon();
-    QIcon icon(path);
-    const QString small = QStringLiteral(":/hvx/icons/%1-16.png").arg(id);
-    if (QFile::exists(small))
-        icon.addFile(small, QSize(16, 16));
+    QIcon icon;
+    icon.addPixmap(QPixmap::fromImage(picture));
+    const QImage small = BuiltInImage(QStringLiteral(":/hvx/icons/%1-16.png").arg(id));
+    if (!small.isNull())
+        icon.addPixmap(QPixmap::fromImage(small));
     return icon;
 }
 

@@ -25,7 +25,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <string>
 
 namespace hvx {
 namespace {
@@ -110,6 +113,38 @@ TEST_F(MonitorDlg, ControlsStandWhereTheTemplatePutsThemInDialogUnitsOfItsFont) 
         EXPECT_FALSE(title.intersects(dlg.Control(check)->geometry())) << group;
         EXPECT_TRUE(g->geometry().contains(title)) << group;
     }
+}
+
+// The first window needs only the program's own pictures, decoded at build time: reading an
+// icon from a file would load every image format plugin (SVG with its library, JPEG, GIF,
+// ICO) before the window shows. Run in a process of its own, where nothing loaded them first.
+TEST_F(MonitorDlg, TheWindowShowsWithoutLoadingAnyImageFormatPlugin) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto pluginsLoaded = [] {
+        std::ifstream maps("/proc/self/maps");
+        std::string line;
+        std::string found;
+        while (std::getline(maps, line))
+            if (line.find("/imageformats/") != std::string::npos)
+                found += line.substr(line.rfind(' ') + 1) + "\n";
+        return found;
+    };
+    EXPECT_EXIT(
+        {
+            if (!pluginsLoaded().empty()) {
+                std::fputs("loaded before the window was made\n", stderr);
+                std::_Exit(2);
+            }
+            CMonitorDlg dlg;
+            dlg.show();
+            if (!QTest::qWaitForWindowExposed(&dlg))
+                std::_Exit(3);
+            dlg.grab(); // paints the banner and the icons
+            const std::string loaded = pluginsLoaded();
+            std::fputs(loaded.c_str(), stderr);
+            std::_Exit(loaded.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(MonitorDlg, TextsComeFromTheCurrentLanguageModule) {
