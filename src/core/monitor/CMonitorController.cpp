@@ -1,8 +1,8 @@
 #include "core/monitor/CMonitorController.h"
 
-#include "core/app/LanguageSwitch.h"
 #include "core/common/TextFile.h"
 #include "core/config/InstallLayout.h"
+#include "core/lang/LanguageSwitch.h"
 #include "core/lang/LoadLangString.h"
 #include "core/monitor/DesktopActions.h"
 #include "core/monitor/MonitorInstall.h"
