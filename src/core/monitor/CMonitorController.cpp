@@ -16,6 +16,7 @@
 #include <array>
 #include <filesystem>
 #include <optional>
+#include <utility>
 
 namespace hvx {
 
@@ -537,7 +538,9 @@ void CMonitorController::CancelAutoStart(MonitorServer server) {
 }
 
 ServerFailureRecord CMonitorController::LastFailure(MonitorServer server) const {
-    return m->Panel(server).LastFailure();
+    ServerFailureRecord record = m->Panel(server).LastFailure();
+    record.standing = std::as_const(m->trayStatus).Of(server).failed;
+    return record;
 }
 
 bool CMonitorController::IsServiceMode(MonitorServer server) const {

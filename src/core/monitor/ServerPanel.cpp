@@ -109,13 +109,21 @@ void ServerPanel::Refresh() {
             m_listenPort = m_parts.install.ApachePort();
     }
     MonitorView& view = m_parts.view;
-    if (static_cast<int>(state) != m_stateShown) {
+    // What the server says it is doing on its way up or down follows the state's own text
+    // ("Stopping... (Shutdown in progress)"); the server clears it once it has arrived.
+    const std::string& detail = m_server.GetStatusDetail();
+    const bool stateChanged = static_cast<int>(state) != m_stateShown;
+    if (stateChanged || detail != m_detailShown) {
         if (const unsigned id = StateString(state); id != 0) {
             m_stateText = LoadLangString(id);
+            if (!detail.empty())
+                m_stateText += " (" + detail + ")";
             view.ShowServerState(m_which, state, m_stateText);
-            view.EnableStartStop(m_which, state == Running || state == Stopped);
+            if (stateChanged)
+                view.EnableStartStop(m_which, state == Running || state == Stopped);
         }
         m_stateShown = static_cast<int>(state);
+        m_detailShown = detail;
         if (m_parts.shown)
             m_parts.shown(m_which, state);
     }
