@@ -209,8 +209,8 @@ int MonitorClient::Run(const MonitorCommandLine& commandLine) {
         m_host.Print(ServerStateLine("apache", status->apache));
         m_host.Print(ServerStateLine("mysql", status->mysql));
         // A failure that still stands, its kind a fixed word for scripts beside its text.
-        for (const auto& [name, server] : {std::pair{"apache", &status->apache},
-                                           std::pair{"mysql", &status->mysql}}) {
+        for (const auto& [name, server] :
+             {std::pair{"apache", &status->apache}, std::pair{"mysql", &status->mysql}}) {
             if (const std::string line = ServerFailureLine(name, *server); !line.empty())
                 m_host.Print(line);
         }

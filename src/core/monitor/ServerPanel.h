@@ -115,10 +115,10 @@ private:
     CMySQLServer* m_mysql;
     Parts m_parts;
     bool m_watching = false;
-    int m_stateShown = -1;    // -1: the first refresh writes the state
-    std::string m_stateText;  // the text written for it
+    int m_stateShown = -1;     // -1: the first refresh writes the state
+    std::string m_stateText;   // the text written for it
     std::string m_detailShown; // the server's status detail written into that text
-    int m_captionsShown = -1; // the running flag the captions were written for
+    int m_captionsShown = -1;  // the running flag the captions were written for
     bool m_serviceModeShown = false;
     bool m_autoStartPending = false; // the start-up timer is still to start it
     bool m_commandLineOwns = false;  // its last command came from the command line
