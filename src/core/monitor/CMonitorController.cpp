@@ -132,6 +132,11 @@ struct CMonitorController::Impl {
 
     void OnStateShown(MonitorServer server, ServerState state) {
         trayStatus.NoteState(server, state, Panel(server).StateText());
+        // A start refused at once leaves the server Starting until the poll finds it gone:
+        // that Starting, shown first, is no new start, and the failure keeps showing.
+        if (const ServerFailureRecord& failure = Panel(server).LastFailure();
+            failure.standing && !std::as_const(trayStatus).Of(server).failed)
+            trayStatus.NoteFailure(server, failure.text);
         ShowTrayStatus();
         for (const StateObserver& observer : observers) {
             if (observer)
@@ -538,9 +543,7 @@ void CMonitorController::CancelAutoStart(MonitorServer server) {
 }
 
 ServerFailureRecord CMonitorController::LastFailure(MonitorServer server) const {
-    ServerFailureRecord record = m->Panel(server).LastFailure();
-    record.standing = std::as_const(m->trayStatus).Of(server).failed;
-    return record;
+    return m->Panel(server).LastFailure();
 }
 
 bool CMonitorController::IsServiceMode(MonitorServer server) const {

@@ -114,7 +114,7 @@ public:
     ServerState MysqlState() const;
     bool IsServiceMode(MonitorServer server) const;
     // The failures of `server` so far (start refused, stop refused), counted whoever asked,
-    // and whether the last one still stands (as the tray shows it).
+    // and whether the last one still stands (the tray shows it).
     ServerFailureRecord LastFailure(MonitorServer server) const;
     // The Port value of httpd.conf, as the page addresses use it.
     std::string ApachePort() const;

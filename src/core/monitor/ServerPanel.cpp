@@ -124,6 +124,8 @@ void ServerPanel::Refresh() {
         }
         m_stateShown = static_cast<int>(state);
         m_detailShown = detail;
+        if (state == Running)
+            m_failures.standing = false;
         if (m_parts.shown)
             m_parts.shown(m_which, state);
     }
@@ -156,6 +158,7 @@ void ServerPanel::ReportFailure(const ServerFailure& failure, const std::string&
     ++m_failures.count;
     m_failures.text = MessageOnOneLine(text);
     m_failures.last = failure;
+    m_failures.standing = true;
     if (m_parts.failed)
         m_parts.failed(m_which);
     if (m_commandLineOwns)
@@ -183,6 +186,9 @@ void ServerPanel::NoteCommandOrigin(CommandOrigin origin) {
 
 // Every start of the server goes through here: Apache's port is noted as it starts.
 unsigned ServerPanel::Start() {
+    // A new start: the last failure no longer stands (this start's own failure sets it
+    // again, though the server stays Starting until the poll finds it gone).
+    m_failures.standing = false;
     if (m_which == MonitorServer::Apache)
         m_listenPort = m_parts.install.ApachePort();
     const unsigned result = m_server.Start();

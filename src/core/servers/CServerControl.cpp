@@ -83,6 +83,7 @@ unsigned CServerControl::Start() {
     if (!CanStart())
         return 0;
     m_nState = Starting;
+    m_szStatusDetail.clear();
     if (m_bServiceMode) {
         if (!m_hService)
             m_hService = m_context.handles.ScmOpenService(m_szName);
@@ -92,7 +93,6 @@ unsigned CServerControl::Start() {
     SystemHandlesUse use(m_context.handles);
     int pid = 0;
     m_bStoppingByEvent = false;
-    m_szStatusDetail.clear();
     if (m_context.handles.FindProcessByName(m_szName, &pid, nullptr) && IsTrustedPid(pid)) {
         m_procInfo = {};
         m_procInfo.processId = pid;

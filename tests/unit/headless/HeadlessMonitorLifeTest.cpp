@@ -168,6 +168,8 @@ TEST_F(HeadlessLife, StatusGivesTheKindOfAFailureThatStillStands) {
         network.ports[8080] = c.port;
         processes.createResult = c.launchResult;
         EXPECT_EQ(Ask("cli 2"), "ok");
+        // Asked at once, while the refused start still shows Starting, it stands already.
+        EXPECT_TRUE(Status().apache.failureStands);
         timers.Advance(1000);
         MonitorStatus s = Status();
         EXPECT_EQ(s.apache.state, Stopped);
