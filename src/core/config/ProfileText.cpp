@@ -1,6 +1,7 @@
 #include "core/config/ProfileText.h"
 
 #include "core/common/AsciiCase.h"
+#include "core/common/StripQuotes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -41,10 +42,7 @@ std::string_view KeyOf(std::string_view body) {
 }
 
 std::string_view UnquoteValue(std::string_view raw) {
-    std::string_view v = Trim(raw);
-    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
-        v = v.substr(1, v.size() - 2);
-    return v;
+    return StripQuotes(Trim(raw), QuoteMarks::DoubleOrSingle);
 }
 
 bool HasLineBreakOrNul(std::string_view s) {
@@ -55,8 +53,7 @@ bool HasLineBreakOrNul(std::string_view s) {
 // is written inside one more pair of quotes, so that it reads back exactly as written.
 std::string EncodeValue(std::string_view value) {
     const bool edgeBlank = !value.empty() && (IsBlank(value.front()) || IsBlank(value.back()));
-    const bool quoted = value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-                        value.back() == value.front();
+    const bool quoted = StripQuotes(value, QuoteMarks::DoubleOrSingle).size() != value.size();
     std::string out;
     out.reserve(value.size() + 2);
     if (edgeBlank || quoted)

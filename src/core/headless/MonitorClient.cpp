@@ -208,6 +208,12 @@ int MonitorClient::Run(const MonitorCommandLine& commandLine) {
     if (commandLine.mode == MonitorRunMode::Status) {
         m_host.Print(ServerStateLine("apache", status->apache));
         m_host.Print(ServerStateLine("mysql", status->mysql));
+        // A failure that still stands, its kind a fixed word for scripts beside its text.
+        for (const auto& [name, server] :
+             {std::pair{"apache", &status->apache}, std::pair{"mysql", &status->mysql}}) {
+            if (const std::string line = ServerFailureLine(name, *server); !line.empty())
+                m_host.Print(line);
+        }
         if (!status->installDir.empty())
             m_host.Print("monitor: " + status->installDir + " (pid " + std::to_string(status->pid) +
                          ", " + (status->headless ? "without windows" : "with its window") + ")");

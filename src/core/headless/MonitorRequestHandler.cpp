@@ -36,7 +36,11 @@ ServerStatus MonitorRequestHandler::StatusOf(MonitorServer server, int state) co
     const ServerFailureRecord failure = m_controller.LastFailure(server);
     status.failures = failure.count;
     status.failure = failure.text;
+    status.failureKind = std::string(ServerFailureKindWord(failure.last.kind));
+    status.failureStands = failure.standing && failure.count > 0;
     status.pid = s.GetProcessInfo().processId;
+    if (state == Starting || state == Stopping)
+        status.detail = s.GetStatusDetail();
     return status;
 }
 

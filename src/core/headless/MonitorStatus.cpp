@@ -35,6 +35,9 @@ void AppendServer(std::string& line, std::string_view name, const ServerStatus& 
     line += "\t" + n + "_failures=" + std::to_string(s.failures);
     line += "\t" + n + "_failure=" + Clean(s.failure);
     line += "\t" + n + "_pid=" + std::to_string(s.pid);
+    line += "\t" + n + "_failure_kind=" + Clean(s.failureKind);
+    line += "\t" + n + "_failed=" + (s.failureStands ? "1" : "0");
+    line += "\t" + n + "_detail=" + Clean(s.detail);
 }
 
 bool ReadServerField(std::string_view key, std::string_view value, std::string_view name,
@@ -57,6 +60,12 @@ bool ReadServerField(std::string_view key, std::string_view value, std::string_v
         s.failure = std::string(value);
     } else if (rest == "_pid") {
         s.pid = std::max(0, ToInt(value).value_or(0));
+    } else if (rest == "_failure_kind") {
+        s.failureKind = std::string(value);
+    } else if (rest == "_failed") {
+        s.failureStands = value == "1";
+    } else if (rest == "_detail") {
+        s.detail = std::string(value);
     } else {
         return false;
     }
@@ -133,8 +142,41 @@ std::string ServerStateLine(std::string_view server, const ServerStatus& status)
     std::string line = std::string(server) + ": " + std::string(ServerStateWord(status.state));
     if (status.state == Running && !status.address.empty())
         line += " on " + status.address;
+    if ((status.state == Starting || status.state == Stopping) && !status.detail.empty())
+        line += " (" + status.detail + ")";
     if (status.serviceMode)
         line += " (service)";
+    return line;
+}
+
+std::string_view ServerFailureKindWord(ServerFailure::Kind kind) {
+    switch (kind) {
+    case ServerFailure::Kind::None:
+        return {};
+    case ServerFailure::Kind::PortTaken:
+        return "port-taken";
+    case ServerFailure::Kind::ProgramMissing:
+        return "program-missing";
+    case ServerFailure::Kind::NoRights:
+        return "no-rights";
+    case ServerFailure::Kind::ConfigBroken:
+        return "config-broken";
+    case ServerFailure::Kind::EndedAtStart:
+        return "ended-at-start";
+    case ServerFailure::Kind::StopRefused:
+        return "stop-refused";
+    case ServerFailure::Kind::Other:
+        break;
+    }
+    return "other";
+}
+
+std::string ServerFailureLine(std::string_view server, const ServerStatus& status) {
+    if (!status.failureStands || status.failureKind.empty())
+        return {};
+    std::string line = std::string(server) + " failure: " + status.failureKind;
+    if (!status.failure.empty())
+        line += ": " + status.failure;
     return line;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/servers/ServerFailure.h"
 #include "core/servers/ServerState.h"
 
 #include <optional>
@@ -22,6 +23,12 @@ struct ServerStatus {
     // The process the monitor watches for it (0: none, or an earlier monitor that does not
     // say): a restart that came and went between two questions shows as a new one.
     int pid = 0;
+    // The last failure's kind (ServerFailureKindWord; empty without one), and whether it
+    // still stands: the server has not run, nor been started again, since.
+    std::string failureKind{};
+    bool failureStands = false;
+    // What a Starting or Stopping server says it is doing ("Shutdown in progress").
+    std::string detail{};
 };
 
 // The answer to a status request over the single-instance channel: one line of
@@ -46,7 +53,16 @@ struct MonitorStatus {
 std::string_view ServerStateWord(int state);
 
 // One line for one server, as the headless monitor and the command line print it:
-// "apache: Running on http://127.0.0.1:8080/", "mysql: Stopped".
+// "apache: Running on http://127.0.0.1:8080/", "mysql: Stopped", and with what a server
+// on its way says: "mysql: Stopping (Shutdown in progress)".
 std::string ServerStateLine(std::string_view server, const ServerStatus& status);
+
+// A failure's kind as one fixed word for scripts: "port-taken", "program-missing",
+// "no-rights", "config-broken", "ended-at-start", "stop-refused", "other"; empty for None.
+std::string_view ServerFailureKindWord(ServerFailure::Kind kind);
+
+// The line --status prints for a server whose last failure still stands, else empty:
+// "apache failure: port-taken: Apache port error: Port 8080 is in use by nginx (pid 812)".
+std::string ServerFailureLine(std::string_view server, const ServerStatus& status);
 
 } // namespace hvx

@@ -1,6 +1,7 @@
 #include "core/headless/MysqlAddress.h"
 
 #include "core/common/AsciiCase.h"
+#include "core/common/StripQuotes.h"
 #include "core/common/TextFile.h"
 #include "core/config/InstallLayout.h"
 
@@ -15,9 +16,7 @@ std::string_view Trim(std::string_view s) {
         s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
         s.remove_suffix(1);
-    if (s.size() >= 2 && (s.front() == '"' || s.front() == '\'') && s.back() == s.front())
-        s = s.substr(1, s.size() - 2);
-    return s;
+    return StripQuotes(s, QuoteMarks::DoubleOrSingle);
 }
 
 } // namespace

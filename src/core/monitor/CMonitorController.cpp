@@ -1,8 +1,8 @@
 #include "core/monitor/CMonitorController.h"
 
-#include "core/app/LanguageSwitch.h"
 #include "core/common/TextFile.h"
 #include "core/config/InstallLayout.h"
+#include "core/lang/LanguageSwitch.h"
 #include "core/lang/LoadLangString.h"
 #include "core/monitor/DesktopActions.h"
 #include "core/monitor/MonitorInstall.h"
@@ -16,6 +16,7 @@
 #include <array>
 #include <filesystem>
 #include <optional>
+#include <utility>
 
 namespace hvx {
 
@@ -131,6 +132,11 @@ struct CMonitorController::Impl {
 
     void OnStateShown(MonitorServer server, ServerState state) {
         trayStatus.NoteState(server, state, Panel(server).StateText());
+        // A start refused at once leaves the server Starting until the poll finds it gone:
+        // that Starting, shown first, is no new start, and the failure keeps showing.
+        if (const ServerFailureRecord& failure = Panel(server).LastFailure();
+            failure.standing && !std::as_const(trayStatus).Of(server).failed)
+            trayStatus.NoteFailure(server, failure.text);
         ShowTrayStatus();
         for (const StateObserver& observer : observers) {
             if (observer)

@@ -113,7 +113,8 @@ public:
     ServerState ApacheState() const;
     ServerState MysqlState() const;
     bool IsServiceMode(MonitorServer server) const;
-    // The failures of `server` so far (start refused, stop refused), counted whoever asked.
+    // The failures of `server` so far (start refused, stop refused), counted whoever asked,
+    // and whether the last one still stands (the tray shows it).
     ServerFailureRecord LastFailure(MonitorServer server) const;
     // The Port value of httpd.conf, as the page addresses use it.
     std::string ApachePort() const;
@@ -128,7 +129,8 @@ public:
     // one (a language change): the end must not stop them.
     bool KeepsServersRunning() const;
 
-    // Called whenever a refresh shows a new state for a server (also the first refresh).
+    // Called whenever a refresh shows a new state for a server (also the first refresh), and
+    // again when a Starting or Stopping server says what it is doing (its status detail).
     using StateObserver = std::function<void(MonitorServer server, ServerState state)>;
     void SetStateObserver(StateObserver observer);
     // One more, beside the one SetStateObserver sets (the command line's watchers).

@@ -1,5 +1,6 @@
 #include "core/monitor/DesktopActions.h"
 
+#include "core/common/StripQuotes.h"
 #include "core/common/TextFile.h"
 #include "core/config/IniKeys.h"
 #include "core/config/InstallLayout.h"
@@ -59,10 +60,7 @@ std::string ReadDirective(const std::string& path, std::string_view key) {
         std::string value = TrimBlanks(std::string_view(line).substr(key.size() + 1));
         if (!value.empty() && value.front() == '=')
             value = TrimBlanks(std::string_view(value).substr(1));
-        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-            value.back() == value.front())
-            value = value.substr(1, value.size() - 2);
-        return value;
+        return std::string(StripQuotes(value, QuoteMarks::DoubleOrSingle));
     }
     return {};
 }

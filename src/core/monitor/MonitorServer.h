@@ -22,6 +22,8 @@ struct ServerFailureRecord {
     unsigned count = 0; // failures so far
     std::string text;   // the last one's reason, on one line
     ServerFailure last; // the last one, as its kind and details
+    // The last one still stands: the server has not run, nor been started again, since.
+    bool standing = false;
 };
 
 } // namespace hvx

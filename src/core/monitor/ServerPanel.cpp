@@ -109,13 +109,23 @@ void ServerPanel::Refresh() {
             m_listenPort = m_parts.install.ApachePort();
     }
     MonitorView& view = m_parts.view;
-    if (static_cast<int>(state) != m_stateShown) {
+    // What the server says it is doing on its way up or down follows the state's own text
+    // ("Stopping... (Shutdown in progress)"); the server clears it once it has arrived.
+    const std::string& detail = m_server.GetStatusDetail();
+    const bool stateChanged = static_cast<int>(state) != m_stateShown;
+    if (stateChanged || detail != m_detailShown) {
         if (const unsigned id = StateString(state); id != 0) {
             m_stateText = LoadLangString(id);
+            if (!detail.empty())
+                m_stateText += " (" + detail + ")";
             view.ShowServerState(m_which, state, m_stateText);
-            view.EnableStartStop(m_which, state == Running || state == Stopped);
+            if (stateChanged)
+                view.EnableStartStop(m_which, state == Running || state == Stopped);
         }
         m_stateShown = static_cast<int>(state);
+        m_detailShown = detail;
+        if (state == Running)
+            m_failures.standing = false;
         if (m_parts.shown)
             m_parts.shown(m_which, state);
     }
@@ -148,6 +158,7 @@ void ServerPanel::ReportFailure(const ServerFailure& failure, const std::string&
     ++m_failures.count;
     m_failures.text = MessageOnOneLine(text);
     m_failures.last = failure;
+    m_failures.standing = true;
     if (m_parts.failed)
         m_parts.failed(m_which);
     if (m_commandLineOwns)
@@ -175,6 +186,9 @@ void ServerPanel::NoteCommandOrigin(CommandOrigin origin) {
 
 // Every start of the server goes through here: Apache's port is noted as it starts.
 unsigned ServerPanel::Start() {
+    // A new start: the last failure no longer stands (this start's own failure sets it
+    // again, though the server stays Starting until the poll finds it gone).
+    m_failures.standing = false;
     if (m_which == MonitorServer::Apache)
         m_listenPort = m_parts.install.ApachePort();
     const unsigned result = m_server.Start();

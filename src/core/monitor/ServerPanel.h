@@ -21,7 +21,8 @@ class CMySQLServer;
 // the watch on its events (a state that changes, an end nobody asked for).
 class ServerPanel {
 public:
-    // Called whenever the panel shows a new state for its server (also the first time).
+    // Called whenever the panel shows a new state for its server (also the first time), and
+    // when the detail a Starting or Stopping server gives changes (StateText has it).
     using StateShown = std::function<void(MonitorServer server, ServerState state)>;
     // Called when a failure of the server is recorded, before the user is told of it.
     using FailureNoted = std::function<void(MonitorServer server)>;
@@ -114,9 +115,10 @@ private:
     CMySQLServer* m_mysql;
     Parts m_parts;
     bool m_watching = false;
-    int m_stateShown = -1;    // -1: the first refresh writes the state
-    std::string m_stateText;  // the text written for it
-    int m_captionsShown = -1; // the running flag the captions were written for
+    int m_stateShown = -1;     // -1: the first refresh writes the state
+    std::string m_stateText;   // the text written for it
+    std::string m_detailShown; // the server's status detail written into that text
+    int m_captionsShown = -1;  // the running flag the captions were written for
     bool m_serviceModeShown = false;
     bool m_autoStartPending = false; // the start-up timer is still to start it
     bool m_commandLineOwns = false;  // its last command came from the command line

@@ -1,5 +1,7 @@
 #include "core/servers/ApachePidFile.h"
 
+#include "core/common/StripQuotes.h"
+
 namespace hvx {
 
 std::string ApachePidFilePath(std::istream& conf, std::string apacheDir) {
@@ -19,8 +21,7 @@ std::string ApachePidFilePath(std::istream& conf, std::string apacheDir) {
         v = v.substr(vb);
         while (!v.empty() && (v.back() == '\r' || v.back() == ' ' || v.back() == '\t'))
             v.pop_back();
-        if (v.size() >= 2 && v.front() == '"' && v.back() == '"')
-            v = v.substr(1, v.size() - 2);
+        v = std::string(StripQuotes(v, QuoteMarks::Double));
         if (!v.empty())
             path = v[0] == '/' ? v : apacheDir + v;
     }

@@ -5,10 +5,39 @@
 #include "core/servers/OwnServerProcesses.h"
 #include "core/system/WindowsCodes.h"
 
+#include <algorithm>
+
 namespace hvx {
 
 std::string CutText(std::string_view text, std::size_t limit) {
     return std::string(text.substr(0, limit));
+}
+
+std::string CleanStatusNote(std::string_view note, std::size_t limit) {
+    std::string text;
+    text.reserve(std::min(note.size(), limit + 3));
+    for (const char c : note) {
+        const auto byte = static_cast<unsigned char>(c);
+        text += (byte < 0x20 || byte == 0x7f) ? ' ' : c;
+    }
+    const std::size_t begin = text.find_first_not_of(' ');
+    if (begin == std::string::npos)
+        return {};
+    text = text.substr(begin, text.find_last_not_of(' ') + 1 - begin);
+    if (text.size() <= limit)
+        return text;
+    std::size_t end = limit;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    text.resize(end);
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return text + "...";
+}
+
+const std::string& CServerControl::GetStatusDetail() const {
+    static const std::string none;
+    return m_nState == Starting || m_nState == Stopping ? m_szStatusDetail : none;
 }
 
 std::array<CServerControl*, CServerControl::kTableSlots>& CServerControl::Table() {
@@ -54,6 +83,7 @@ unsigned CServerControl::Start() {
     if (!CanStart())
         return 0;
     m_nState = Starting;
+    m_szStatusDetail.clear();
     if (m_bServiceMode) {
         if (!m_hService)
             m_hService = m_context.handles.ScmOpenService(m_szName);
@@ -63,7 +93,6 @@ unsigned CServerControl::Start() {
     SystemHandlesUse use(m_context.handles);
     int pid = 0;
     m_bStoppingByEvent = false;
-    m_szStatusDetail.clear();
     if (m_context.handles.FindProcessByName(m_szName, &pid, nullptr) && IsTrustedPid(pid)) {
         m_procInfo = {};
         m_procInfo.processId = pid;
@@ -137,6 +166,7 @@ unsigned CServerControl::Stop() {
     m_pollsSinceStart = -1; // an end asked for is no failed start
     m_bStoppingByEvent = false;
     if (m_nState == Running) {
+        m_szStatusDetail.clear();
         m_szStopFailure.clear();
         m_stopAttempts = 0;
         m_stopProgramId = 0;
@@ -180,6 +210,13 @@ unsigned CServerControl::ReadStartType() {
 }
 
 void CServerControl::PollStatus() {
+    PollState();
+    // What the server said while it was on its way is no longer news once it has arrived.
+    if (m_nState == Running || m_nState == Stopped)
+        m_szStatusDetail.clear();
+}
+
+void CServerControl::PollState() {
     if (m_bServiceMode && m_hService) {
         unsigned state = 0;
         if (!m_context.handles.ScmQueryStatus(m_hService, &state))
@@ -250,6 +287,7 @@ void CServerControl::MarkGone() {
     m_pollsSinceStart = -1;
     m_procInfo = {};
     m_nState = Stopped;
+    m_szStatusDetail.clear();
     m_stopProgramId = 0;
     m_bStoppingByEvent = false;
     m_bReadinessWatched = false;
@@ -281,6 +319,7 @@ void CServerControl::OnServerEvent(const ServerEvent& event) {
     if (m_bServiceMode)
         return;
     const ServerState before = m_nState;
+    const std::string detailBefore = m_szStatusDetail;
     switch (event.kind) {
     case ServerEvent::Kind::ProcessEnded:
         // A child of ours is reaped here, as the poll would; the answer is known already.
@@ -303,13 +342,20 @@ void CServerControl::OnServerEvent(const ServerEvent& event) {
             m_nState = Stopping;
             m_bStoppingByEvent = true;
             m_pollsStoppingByEvent = 0;
+            m_szStatusDetail.clear();
         }
         break;
     case ServerEvent::Kind::Status:
-        m_szStatusDetail = event.text;
+        // Said on the way up or down, it tells the user what takes the time (recovery,
+        // the buffer pool being saved); said when the server has arrived, it is not shown
+        // ("Taking your SQL requests now..." comes with READY=1).
+        if (m_nState == Starting || m_nState == Stopping)
+            m_szStatusDetail = CleanStatusNote(event.text, kStatusDetailMaxBytes);
         break;
     }
-    if (m_nState != before && m_stateListener)
+    if (m_nState == Running || m_nState == Stopped)
+        m_szStatusDetail.clear();
+    if ((m_nState != before || m_szStatusDetail != detailBefore) && m_stateListener)
         m_stateListener();
 }
 

@@ -76,8 +76,11 @@ public:
     void SetEndListener(StateListener listener) { m_endListener = std::move(listener); }
     // True while the console server's end is watched by an event (not only by the poll).
     bool WatchesProcessEvents() const { return m_events.WatchesProcess(); }
-    // What the starting server last said it is doing; empty when it said nothing.
-    const std::string& GetStatusDetail() const { return m_szStatusDetail; }
+    // What the server last said it is doing while it is Starting or Stopping ("Shutdown in
+    // progress"), on one line and at most kStatusDetailMaxBytes long; empty when it said
+    // nothing since, and always empty once it is Running or Stopped.
+    const std::string& GetStatusDetail() const;
+    static constexpr std::size_t kStatusDetailMaxBytes = 100;
 
     // Why the last stop of a running server failed, in words for the user ("access denied
     // for root: the stored password is wrong"); empty when it did not fail. The reason
@@ -186,6 +189,9 @@ protected:
     ServerFailure m_startFailure;
 
 private:
+    // PollStatus without its last step (the status detail of a server that has arrived
+    // is dropped there).
+    void PollState();
     // The kind of a failed console launch with error code `err`.
     ServerFailure LaunchFailure(unsigned err) const;
     // The console server has ended: Stopped, its owner told when nobody asked for it.
@@ -199,5 +205,10 @@ private:
 
 // Keeps at most `limit` characters, as a fixed buffer of limit + 1 did.
 std::string CutText(std::string_view text, std::size_t limit);
+
+// A status note of another process made fit to show: its control characters become
+// blanks, blanks at its ends go, and a text longer than `limit` bytes is cut before a UTF-8
+// character (not inside one) and ends in "...".
+std::string CleanStatusNote(std::string_view note, std::size_t limit);
 
 } // namespace hvx

@@ -1,5 +1,6 @@
 #include "core/servers/MysqlOptionFile.h"
 
+#include "core/common/StripQuotes.h"
 #include "core/common/TrimBlanks.h"
 
 #include <string>
@@ -26,9 +27,7 @@ std::string OptionName(std::string_view name) {
 // A port number, or -1 when the text is none.
 int PortNumber(std::string_view text) {
     text = TrimBlanks(text);
-    if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') &&
-        text.back() == text.front())
-        text = text.substr(1, text.size() - 2);
+    text = StripQuotes(text, QuoteMarks::DoubleOrSingle);
     if (text.empty() || text.size() > 5)
         return -1;
     int value = 0;
@@ -102,9 +101,7 @@ std::string ReadMysqlServerOption(std::string_view myCnf, std::string_view name)
     std::string value;
     ForEachServerOption(myCnf, [&](std::string_view n, std::string_view v, bool hasValue) {
         if (hasValue && OptionName(n) == wanted) {
-            if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
-                v = v.substr(1, v.size() - 2);
-            value = std::string(v);
+            value = std::string(StripQuotes(v, QuoteMarks::DoubleOrSingle));
         }
     });
     return value;

@@ -3,6 +3,7 @@
 #include "core/servers/ApachePidFile.h"
 
 #include "core/common/AsciiCase.h"
+#include "core/common/StripQuotes.h"
 
 #include <filesystem>
 #include <fstream>
@@ -99,10 +100,9 @@ bool IsMysqlServerProcess(const ProcessEntry& entry, const std::string& defaults
     for (std::size_t i = 1; i < args.size(); ++i) {
         if (args[i].rfind(option, 0) != 0)
             continue;
-        std::string file = args[i].substr(option.size());
-        if (file.size() >= 2 && file.front() == '"' && file.back() == '"')
-            file = file.substr(1, file.size() - 2);
-        return SameLocation(file, defaultsFile);
+        const std::string_view file =
+            StripQuotes(std::string_view(args[i]).substr(option.size()), QuoteMarks::Double);
+        return SameLocation(std::string(file), defaultsFile);
     }
     return args[0].find('/') != std::string::npos && SameLocation(Folder(args[0]), binDir);
 }

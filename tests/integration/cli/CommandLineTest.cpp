@@ -585,6 +585,33 @@ TEST_F(CommandLine, AStartRefusedForATakenPortSaysWhoHoldsIt) {
     EXPECT_TRUE(Contains(MonitorOutput(), "warning: ")) << MonitorOutput();
 }
 
+// A start refused for a taken port leaves a failure that --status names by its kind, a
+// fixed word, beside its reason, in a line of its own before the monitor's; once Apache
+// runs, the line is gone.
+TEST_F(CommandLine, StatusNamesTheKindOfAFailureUntilTheServerRuns) {
+    StartHeadless();
+    test::HeldPort held(m_inst.ApachePort());
+    ASSERT_TRUE(held.Ok());
+    EXPECT_EQ(Cli({"--start", "apache"}).code, 1);
+    held.Release();
+
+    const Outcome failed = Cli({"--status"});
+    EXPECT_EQ(failed.code, 0) << failed.err;
+    const std::string pid = "(pid " + std::to_string(::getpid()) + ")";
+    const std::string::size_type line = failed.out.find("\napache failure: port-taken: ");
+    ASSERT_NE(line, std::string::npos) << failed.out;
+    const std::string failureLine =
+        failed.out.substr(line + 1, failed.out.find('\n', line + 1) - line - 1);
+    EXPECT_TRUE(Contains(failureLine, pid)) << failureLine;
+    EXPECT_EQ(failed.out.rfind("apache: Stopped\nmysql: Stopped\n", 0), 0u) << failed.out;
+    EXPECT_TRUE(Contains(failed.out, failureLine + "\nmonitor: ")) << failed.out;
+
+    ASSERT_EQ(Cli({"--start", "apache"}).code, 0);
+    const Outcome running = Cli({"--status"});
+    EXPECT_FALSE(Contains(running.out, "failure")) << running.out;
+    EXPECT_TRUE(Contains(running.out, "apache: Running on ")) << running.out;
+}
+
 // Another user's look-alikes of this install's servers hold their ports when the monitor
 // starts: a program started as "<install>/Server/Apache/Apache -k start", and one as
 // "mariadbd --defaults-file=<my.cnf>" that asks for the password in clear text. The monitor

@@ -98,7 +98,13 @@ protected:
                            processes,  network, http,    requests, view};
         controller = std::make_unique<CMonitorController>(parts);
         controller->SetStateObserver([this](MonitorServer server, ServerState state) {
-            (server == MonitorServer::Apache ? shownApache : shownMysql).push_back(state);
+            auto& shown = server == MonitorServer::Apache ? shownApache : shownMysql;
+            // A server on its way that says what it does is shown again in the same state,
+            // with its words: those are kept apart, the states folded.
+            if (shown.empty() || shown.back() != state)
+                shown.push_back(state);
+            if (server == MonitorServer::Mysql && !mysql->GetStatusDetail().empty())
+                mysqlDetails.push_back(mysql->GetStatusDetail());
         });
         ASSERT_TRUE(controller->OnInitDialog()) << printed;
     }
@@ -133,6 +139,8 @@ protected:
     std::unique_ptr<CMonitorController> controller;
     // Each state the controller showed (the window's text, the headless line), in order.
     std::vector<ServerState> shownApache, shownMysql;
+    // What MariaDB said on its way up or down, each time it was shown.
+    std::vector<std::string> mysqlDetails;
 };
 
 TEST_P(ServerEvents, EachChangeIsShownAsItHappensWithoutThePoll) {
@@ -158,8 +166,8 @@ TEST_P(ServerEvents, EachChangeIsShownAsItHappensWithoutThePoll) {
         EXPECT_EQ(test::HttpGet(inst.ApachePort(), "/").status, 200);
     } else {
         EXPECT_EQ(network.ProbePort(inst.MysqlPort()), PortStatus::InUse);
-        // MariaDB said what it does next to READY=1.
-        EXPECT_FALSE(server.GetStatusDetail().empty());
+        // What MariaDB says next to READY=1 is not shown once it runs.
+        EXPECT_EQ(server.GetStatusDetail(), "");
     }
     if (c.action == Action::Ready)
         return;
@@ -177,6 +185,11 @@ TEST_P(ServerEvents, EachChangeIsShownAsItHappensWithoutThePoll) {
     if (c.action == Action::StoppedGracefully) {
         // It said it was going down first (Apache: its pid file went; MariaDB: STOPPING=1).
         EXPECT_EQ(shown, (std::vector<ServerState>{Stopping, Stopped}));
+        // MariaDB also says what its shutdown is doing, and that was shown while Stopping.
+        if (!isApache) {
+            EXPECT_FALSE(mysqlDetails.empty());
+            EXPECT_EQ(server.GetStatusDetail(), "") << "nothing of it stays once Stopped";
+        }
     } else {
         EXPECT_EQ(shown, std::vector<ServerState>{Stopped});
     }

@@ -1,10 +1,11 @@
 // The text helpers that several layers share: the stable hash behind file names, the
-// quoting of a word for /bin/sh, the line a failed program's reason is in, and the
-// line printer of the command line and the headless monitor.
+// quoting of a word for /bin/sh, the quotes around a configuration value, the line a failed
+// program's reason is in, and the line printer of the command line and the headless monitor.
 #include "core/common/Fnv1a64.h"
 #include "core/common/LastOutputLine.h"
 #include "core/common/PrintLine.h"
 #include "core/common/ShellQuote.h"
+#include "core/common/StripQuotes.h"
 
 #include "ShellOutput.h"
 #include "TempDir.h"
@@ -16,6 +17,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 
 using namespace hvx;
 
@@ -48,6 +50,40 @@ TEST(ShellQuote, OneWordInSingleQuotes) {
     EXPECT_EQ(ShellQuote(""), "''");
     EXPECT_EQ(ShellQuote("a b"), "'a b'");
     EXPECT_EQ(ShellQuote("it's"), "'it'\\''s'");
+}
+
+TEST(StripQuotes, OnePairOfMatchingMarksGoesAndNothingElse) {
+    struct Case {
+        std::string_view text;
+        QuoteMarks marks;
+        std::string_view stripped;
+    };
+    using enum QuoteMarks;
+    const Case cases[] = {
+        {"\"/srv/www\"", Double, "/srv/www"},
+        {"\"/srv/www\"", DoubleOrSingle, "/srv/www"},
+        {"'/srv/www'", DoubleOrSingle, "/srv/www"},
+        {"'/srv/www'", Double, "'/srv/www'"}, // single marks are text for Apache
+        {"\"\"", DoubleOrSingle, ""},
+        {"''", DoubleOrSingle, ""},
+        {"\"", DoubleOrSingle, "\""}, // one mark alone is no pair
+        {"'", DoubleOrSingle, "'"},
+        {"", Double, ""},
+        {"plain", DoubleOrSingle, "plain"},
+        {"\"mixed'", DoubleOrSingle, "\"mixed'"},
+        {"'mixed\"", DoubleOrSingle, "'mixed\""},
+        {"\"open", Double, "\"open"},
+        {"close\"", Double, "close\""},
+        {"\"\"twice\"\"", Double, "\"twice\""}, // one pair only
+        {" \"blank outside\" ", DoubleOrSingle, " \"blank outside\" "},
+        {"\" blank inside \"", DoubleOrSingle, " blank inside "},
+        {"\"a\" and \"b\"", Double, "a\" and \"b"}, // the ends decide, as the readers did
+        {"xx", DoubleOrSingle, "xx"},               // same first and last, but no mark
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(StripQuotes(c.text, c.marks), c.stripped)
+            << "[" << c.text << "] " << (c.marks == Double ? "Double" : "DoubleOrSingle");
+    }
 }
 
 TEST(LastOutputLine, TheLastLineThatHoldsText) {

@@ -1,8 +1,8 @@
-#include "core/app/LanguageSwitch.h"
 #include "core/config/InstallLayout.h"
 #include "core/config/ProfileStore.h"
 #include "core/lang/LangModule.h"
 #include "core/lang/LanguageStartup.h"
+#include "core/lang/LanguageSwitch.h"
 #include "core/lang/LoadLangString.h"
 
 #include "TempDir.h"

@@ -1,6 +1,7 @@
 // The monitor controller's whole life with the headless view and the channel's request
 // handler: the lines a user reads, and the answers the command line gets.
 #include "monitor/MonitorFakes.h"
+#include "servers/ServerEventFakes.h"
 
 #include "core/headless/HeadlessMonitorView.h"
 #include "core/headless/MonitorRequestHandler.h"
@@ -115,6 +116,84 @@ TEST_F(HeadlessLife, WatchGivesTheStatesThenEachChange) {
     ASSERT_FALSE(watched.empty());
     EXPECT_EQ(watched.back(), "apache: Running on http://127.0.0.1:8080/");
     EXPECT_EQ(watched, lines) << "the watchers read what the monitor prints";
+}
+
+// What a server on its way up or down says follows the state's word in the monitor's line,
+// in "watch" and in the status the command line reads; the fixed line comes first.
+TEST_F(HeadlessLife, AStoppingServersStatusNoteFollowsItsLine) {
+    test::ManualFdWatchHost loop;
+    test::ManualEventSources events(loop);
+    context.events = &events;
+    context.fdWatch = &loop;
+    ASSERT_TRUE(StartHeadless());
+    std::vector<std::string> watched;
+    controller->AddStateObserver([&](MonitorServer server, ServerState state) {
+        watched.push_back(requests->StateLine(server, state));
+    });
+    lines.clear();
+    EXPECT_EQ(Ask("cli 5"), "ok");
+    ASSERT_TRUE(events.Notify({"READY=1", "STATUS=Taking your SQL requests now..."}));
+    ASSERT_TRUE(events.Notify({"STOPPING=1", "STATUS=Shutdown in progress"}));
+    const MonitorStatus stopping = Status();
+    EXPECT_EQ(stopping.mysql.detail, "Shutdown in progress");
+    EXPECT_EQ(ServerStateLine("mysql", stopping.mysql), "mysql: Stopping (Shutdown in progress)");
+    ASSERT_TRUE(events.Notify({"STATUS=MariaDB server is down"}));
+    ASSERT_TRUE(events.EndProcess(processes.mysqlPid));
+    EXPECT_EQ(Status().mysql.detail, "");
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "mysql: Running on 127.0.0.1:3306", "mysql: Stopping",
+                         "mysql: Stopping (Shutdown in progress)",
+                         "mysql: Stopping (MariaDB server is down)", "mysql: Stopped"}));
+    EXPECT_EQ(watched, lines) << "the watchers read what the monitor prints";
+}
+
+// The status names the last failure's kind, one fixed word, while that failure stands; a
+// start that works lets it go.
+TEST_F(HeadlessLife, StatusGivesTheKindOfAFailureThatStillStands) {
+    struct Case {
+        const char* kind;
+        PortStatus port;       // Apache's port 8080 as the start finds it
+        unsigned launchResult; // the launch of its program
+        const char* inReason;
+    };
+    const Case cases[] = {
+        {"port-taken", PortStatus::InUse, 0, "nginx (pid 812)"},
+        {"no-rights", PortStatus::Denied, 0, ""},
+        {"program-missing", PortStatus::Free, 2, ""},
+    };
+    network.owner = {812, "nginx"};
+    ASSERT_TRUE(StartHeadless());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        network.ports[8080] = c.port;
+        processes.createResult = c.launchResult;
+        EXPECT_EQ(Ask("cli 2"), "ok");
+        // Asked at once, while the refused start still shows Starting, it stands already.
+        EXPECT_TRUE(Status().apache.failureStands);
+        timers.Advance(1000);
+        MonitorStatus s = Status();
+        EXPECT_EQ(s.apache.state, Stopped);
+        EXPECT_EQ(s.apache.failureKind, c.kind);
+        EXPECT_TRUE(s.apache.failureStands);
+        ASSERT_FALSE(s.apache.failure.empty());
+        EXPECT_NE(s.apache.failure.find(c.inReason), std::string::npos) << s.apache.failure;
+        EXPECT_EQ(ServerFailureLine("apache", s.apache),
+                  std::string("apache failure: ") + c.kind + ": " + s.apache.failure);
+        EXPECT_EQ(ServerFailureLine("mysql", s.mysql), "") << "MySQL did not fail";
+
+        network.ports.clear();
+        processes.createResult = 0;
+        EXPECT_EQ(Ask("cli 2"), "ok");
+        timers.Advance(1000);
+        s = Status();
+        EXPECT_EQ(s.apache.state, Running);
+        EXPECT_FALSE(s.apache.failureStands);
+        EXPECT_EQ(s.apache.failureKind, c.kind) << "the last failure is still known";
+        EXPECT_EQ(ServerFailureLine("apache", s.apache), "");
+        EXPECT_EQ(Ask("cli 2"), "ok");
+        timers.Advance(1000);
+        ASSERT_EQ(Status().apache.state, Stopped);
+    }
 }
 
 TEST_F(HeadlessLife, RestartRequestShowsThePendingRestart) {

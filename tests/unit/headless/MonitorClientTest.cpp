@@ -21,6 +21,8 @@ struct SimServer {
     std::string failure{};
     int pid = 0;               // the process shown for it; 0: none
     bool quickRestart = false; // a restart done before the next question (server events)
+    std::string failureKind{}; // the last failure's kind word
+    bool failureStands = false;
 
     void StartStop() {
         if (state == Running) {
@@ -55,8 +57,11 @@ struct SimServer {
         }
     }
     ServerStatus Status() const {
-        return {
+        ServerStatus status{
             state, false, restartPending, address, failures, failure, state == Running ? pid : 0};
+        status.failureKind = failureKind;
+        status.failureStands = failureStands;
+        return status;
     }
 };
 
@@ -385,6 +390,40 @@ TEST(MonitorClient, StatusPrintsOneLinePerServerWithTheAddress) {
     EXPECT_TRUE(sim.commands.empty());
 }
 
+// A failure that still stands gets a line of its own after the states, its kind a fixed
+// word a script can match; one that no longer stands, or none, adds nothing.
+TEST(MonitorClient, StatusNamesTheKindOfAFailureThatStillStands) {
+    SimMonitor sim;
+    sim.apache.failures = 2;
+    sim.apache.failure = "Apache port error: Port 8080 is in use by nginx (pid 812)";
+    sim.apache.failureKind = "port-taken";
+    sim.apache.failureStands = true;
+    sim.mysql.state = Running;
+    sim.mysql.failures = 1;
+    sim.mysql.failure = "MySQL could not be stopped: access denied";
+    sim.mysql.failureKind = "stop-refused";
+    sim.mysql.failureStands = false; // it has been started again since
+    MonitorClient client(sim);
+    EXPECT_EQ(client.Run(Line(M::Status)), kExitDone);
+    EXPECT_EQ(sim.out,
+              (std::vector<std::string>{
+                  "apache: Stopped", "mysql: Running on 127.0.0.1:3306",
+                  "apache failure: port-taken: Apache port error: Port 8080 is in use by nginx "
+                  "(pid 812)",
+                  "monitor: /opt/Halvex5/ (pid 42, without windows)"}));
+
+    SimMonitor both;
+    both.apache = sim.apache;
+    both.mysql.failures = 1;
+    both.mysql.failureKind = "program-missing";
+    both.mysql.failureStands = true; // with no reason recorded: the kind alone
+    MonitorClient again(both);
+    EXPECT_EQ(again.Run(Line(M::Status)), kExitDone);
+    ASSERT_EQ(both.out.size(), 5u);
+    EXPECT_EQ(both.out[2].rfind("apache failure: port-taken: ", 0), 0u);
+    EXPECT_EQ(both.out[3], "mysql failure: program-missing");
+}
+
 TEST(MonitorClient, ARefusedStartRepeatsTheMonitorsReason) {
     SimMonitor sim;
     sim.apache.startFails = true;
@@ -534,6 +573,47 @@ TEST(MonitorStatus, FormatAndParseKeepEveryField) {
     EXPECT_TRUE(back->mysql.restartPending);
     EXPECT_EQ(back->messages, 2u);
     EXPECT_EQ(back->lastMessage, "MySQL could not start at all");
+}
+
+TEST(MonitorStatus, FormatAndParseKeepTheFailuresKindAndTheDetail) {
+    MonitorStatus s;
+    s.apache = {Stopped, false, false, "http://127.0.0.1:8080/", 1, "Apache port error"};
+    s.apache.failureKind = "port-taken";
+    s.apache.failureStands = true;
+    s.mysql = {Stopping, false, false, "127.0.0.1:3306"};
+    s.mysql.detail = "Dumping\tbuffer pool";
+    const auto back = MonitorStatus::Parse(s.Format());
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->apache.failureKind, "port-taken");
+    EXPECT_TRUE(back->apache.failureStands);
+    EXPECT_EQ(back->apache.detail, "");
+    EXPECT_EQ(back->mysql.failureKind, "");
+    EXPECT_FALSE(back->mysql.failureStands);
+    EXPECT_EQ(back->mysql.detail, "Dumping buffer pool");
+    EXPECT_EQ(ServerStateLine("mysql", back->mysql), "mysql: Stopping (Dumping buffer pool)");
+    // Only a server on its way shows a detail; an earlier monitor sends none at all.
+    s.mysql.state = Stopped;
+    EXPECT_EQ(ServerStateLine("mysql", s.mysql), "mysql: Stopped");
+    const auto old = MonitorStatus::Parse("status\tapache=1\tapache_failures=1\tapache_failure=x");
+    ASSERT_TRUE(old.has_value());
+    EXPECT_FALSE(old->apache.failureStands);
+    EXPECT_EQ(ServerFailureLine("apache", old->apache), "");
+}
+
+TEST(MonitorStatus, EachFailureKindHasItsOwnWord) {
+    using K = ServerFailure::Kind;
+    const std::pair<K, const char*> words[] = {
+        {K::None, ""},
+        {K::PortTaken, "port-taken"},
+        {K::ProgramMissing, "program-missing"},
+        {K::NoRights, "no-rights"},
+        {K::ConfigBroken, "config-broken"},
+        {K::EndedAtStart, "ended-at-start"},
+        {K::StopRefused, "stop-refused"},
+        {K::Other, "other"},
+    };
+    for (const auto& [kind, word] : words)
+        EXPECT_EQ(ServerFailureKindWord(kind), word);
 }
 
 TEST(MonitorStatus, ParseRejectsOtherLinesAndToleratesStrangeFields) {

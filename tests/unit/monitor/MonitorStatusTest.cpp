@@ -1,6 +1,7 @@
 // Status refresh, buttons 2, 3, 5, 6 and the service-mode check boxes over the server
 // objects' real state machine.
 #include "MonitorFakes.h"
+#include "servers/ServerEventFakes.h"
 
 #include "core/common/MessageLine.h"
 #include "core/system/WindowsCodes.h"
@@ -69,6 +70,87 @@ TEST_F(MonitorTest, ButtonStatesFollowEachServerState) {
     }
     ASSERT_EQ(observed.size(), 4u);
     EXPECT_EQ(observed.back(), std::make_pair(MonitorServer::Mysql, Stopped));
+}
+
+// What MariaDB says on its way up or down (its STATUS= notes) follows the state's own text
+// in the window and in the tray's tooltip, as it arrives; said once it has arrived, it is
+// not shown, and nothing of it stays once it is Running or Stopped.
+TEST_F(MonitorTest, AServersStatusNotesFollowItsStartingAndStoppingText) {
+    ManualFdWatchHost loop;
+    ManualEventSources events(loop);
+    context.events = &events;
+    context.fdWatch = &loop;
+    ASSERT_TRUE(Start());
+    std::vector<ServerState> observed;
+    controller->SetStateObserver([&](MonitorServer server, ServerState state) {
+        if (server == MonitorServer::Mysql)
+            observed.push_back(state);
+    });
+    const auto shown = [&](unsigned id, const std::string& detail) {
+        const std::string text = Text(id) + (detail.empty() ? "" : " (" + detail + ")");
+        const std::string& tip = view.trayStatusTooltip;
+        const std::string tipLine = "\nMySQL: " + text;
+        EXPECT_EQ(view.stateText[MonitorServer::Mysql], text);
+        EXPECT_TRUE(tip.size() >= tipLine.size() &&
+                    tip.compare(tip.size() - tipLine.size(), tipLine.size(), tipLine) == 0)
+            << tip;
+    };
+
+    controller->OnCommand(kCommandMysqlStartStop);
+    timers.Advance(1000);
+    ASSERT_EQ(mysql->GetState(), Starting) << "no READY=1 yet";
+    ASSERT_EQ(events.NotifySender(), processes.mysqlPid);
+    shown(kStringStarting, "");
+    ASSERT_TRUE(events.Notify({"STATUS=To recover: 120 pages"}));
+    shown(kStringStarting, "To recover: 120 pages");
+    EXPECT_EQ(observed, (std::vector<ServerState>{Starting, Starting}));
+
+    ASSERT_TRUE(events.Notify({"READY=1", "STATUS=Taking your SQL requests now..."}));
+    ASSERT_EQ(mysql->GetState(), Running);
+    shown(kStringRunning, "");
+    EXPECT_EQ(mysql->GetStatusDetail(), "");
+    observed.clear();
+    ASSERT_TRUE(events.Notify({"STATUS=Something while running"}));
+    timers.Advance(2000);
+    shown(kStringRunning, "");
+    EXPECT_TRUE(observed.empty()) << "nothing shown changed";
+
+    // The user's stop: Stopping, with nothing left over from the start, then what it says.
+    processes.mysqlStops = false;
+    controller->OnCommand(kCommandMysqlStartStop);
+    controller->RefreshStatus();
+    ASSERT_EQ(mysql->GetState(), Stopping);
+    shown(kStringStopping, "");
+    ASSERT_TRUE(events.Notify({"STOPPING=1", "STATUS=Shutdown in progress"}));
+    shown(kStringStopping, "Shutdown in progress");
+    ASSERT_TRUE(events.Notify({"STATUS=Dumping buffer pool(s) to /srv/db/ib_buffer_pool"}));
+    shown(kStringStopping, "Dumping buffer pool(s) to /srv/db/ib_buffer_pool");
+    // Another program's words are shown as one bounded line of text.
+    ASSERT_TRUE(events.Notify({"STATUS=\x1b[1mbold\t" + std::string(400, 'x')}));
+    const std::string& odd = view.stateText[MonitorServer::Mysql];
+    EXPECT_EQ(odd.rfind(Text(kStringStopping) + " ([1mbold x", 0), 0u) << odd;
+    EXPECT_LE(odd.size(),
+              Text(kStringStopping).size() + 3 + CServerControl::kStatusDetailMaxBytes + 3);
+    EXPECT_EQ(std::count_if(odd.begin(), odd.end(),
+                            [](char c) { return static_cast<unsigned char>(c) < 0x20; }),
+              0);
+    ASSERT_TRUE(events.Notify({"STATUS=MariaDB server is down"}));
+    shown(kStringStopping, "MariaDB server is down");
+    ASSERT_TRUE(events.EndProcess(processes.mysqlPid));
+    ASSERT_EQ(mysql->GetState(), Stopped);
+    shown(kStringStopped, "");
+    EXPECT_EQ(observed.back(), Stopped);
+
+    // Stopped from outside (SIGTERM): its own STOPPING=1 brings the detail with it.
+    processes.mysqlStops = true;
+    controller->OnCommand(kCommandMysqlStartStop);
+    ASSERT_TRUE(events.Notify({"READY=1"}));
+    ASSERT_EQ(mysql->GetState(), Running);
+    ASSERT_TRUE(events.Notify({"STOPPING=1", "STATUS=Shutdown in progress"}));
+    ASSERT_EQ(mysql->GetState(), Stopping);
+    shown(kStringStopping, "Shutdown in progress");
+    ASSERT_TRUE(events.EndProcess(processes.mysqlPid));
+    shown(kStringStopped, "");
 }
 
 TEST_F(MonitorTest, RestartPassesStoppingStoppedStartingRunning) {

@@ -149,4 +149,31 @@ TEST_F(MonitorTest, TrayBadgeAndTooltipFollowTheServers) {
     EXPECT_EQ(view.trayStatusTooltip, tooltip(kStringRunning, kStringStopped));
 }
 
+// A start refused at once leaves the server Starting until the poll finds it gone; a refresh
+// that comes first (a status request, an event of the other server) shows that Starting,
+// which is no new start: the failure keeps showing.
+TEST_F(MonitorTest, ARefusedStartKeepsItsFailureThroughItsLeftoverStarting) {
+    ASSERT_TRUE(Start());
+    network.ports[8080] = PortStatus::InUse;
+    controller->OnCommand(kCommandApacheStartStop);
+    ASSERT_EQ(view.trayBadges.back(), TrayBadge::Failure);
+    ASSERT_EQ(apache->GetState(), Starting);
+    controller->RefreshStatus();
+    EXPECT_EQ(view.states[MonitorServer::Apache], Starting);
+    EXPECT_EQ(view.trayBadges.back(), TrayBadge::Failure);
+    EXPECT_TRUE(controller->LastFailure(MonitorServer::Apache).standing);
+    timers.Advance(1000);
+    EXPECT_EQ(apache->GetState(), Stopped);
+    EXPECT_EQ(view.trayBadges.back(), TrayBadge::Failure);
+    EXPECT_NE(view.trayStatusTooltip.find(" - "), std::string::npos) << view.trayStatusTooltip;
+
+    // A start of its own lets it go.
+    network.ports.clear();
+    controller->OnCommand(kCommandApacheStartStop);
+    EXPECT_FALSE(controller->LastFailure(MonitorServer::Apache).standing);
+    timers.Advance(1000);
+    EXPECT_EQ(apache->GetState(), Running);
+    EXPECT_EQ(view.trayBadges.back(), TrayBadge::OneRunning);
+}
+
 } // namespace

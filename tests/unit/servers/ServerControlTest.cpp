@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 using namespace hvx;
 using namespace hvx::test;
@@ -82,6 +83,37 @@ TEST_F(ServerControlTest, LongNamesAndConfigPathsAreCut) {
     EXPECT_EQ(s.GetName().size(), 31u);
     s.SetConfigFile(std::string(400, 'c'));
     EXPECT_EQ(s.GetConfigFile().size(), 259u);
+}
+
+// A server's status note comes from another process: what is shown of it is one line of
+// printable text, bounded, and never a UTF-8 character cut in two.
+TEST(CleanStatusNote, OneBoundedLineWithoutControlCharacters) {
+    struct Case {
+        std::string note;
+        std::size_t limit;
+        std::string shown;
+    };
+    const std::string e = "\xc3\xa9"; // é, two bytes
+    const Case cases[] = {
+        {"Shutdown in progress", 100, "Shutdown in progress"},
+        {"", 100, ""},
+        {"  \t\r\n ", 100, ""},
+        {"  padded  ", 100, "padded"},
+        {"a\tb\nc\rd", 100, "a b c d"},
+        {"\x1b[31mred\x1b[0m\x07", 100, "[31mred [0m"},
+        {std::string("nul\0inside", 10), 100, "nul inside"},
+        {"del\x7f", 100, "del"},
+        {"0123456789", 10, "0123456789"},
+        {"01234567890", 10, "0123456789..."},
+        {"0123 56789", 5, "0123..."},             // no blank before the dots
+        {"abcd" + e + "fg", 5, "abcd..."},        // é would be cut: it goes whole
+        {"abc" + e + "fg", 5, "abc" + e + "..."}, // it fits
+        {e + e + e, 4, e + e + "..."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CleanStatusNote(c.note, c.limit), c.shown) << "[" << c.note << "]";
+    EXPECT_LE(CleanStatusNote(std::string(5000, 'x'), CServerControl::kStatusDetailMaxBytes).size(),
+              CServerControl::kStatusDetailMaxBytes + 3);
 }
 
 TEST_F(ServerControlTest, StartAndStopActOnlyFromTheirOwnStates) {

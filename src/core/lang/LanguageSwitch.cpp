@@ -1,4 +1,4 @@
-#include "core/app/LanguageSwitch.h"
+#include "core/lang/LanguageSwitch.h"
 
 #include "core/config/IniKeys.h"
 #include "core/config/InstallLayout.h"
