@@ -11,11 +11,13 @@
 #include "core/servers/CMySQLServer.h"
 #include "core/sites/SitesMenu.h"
 #include "core/sites/SitesWatcher.h"
+#include "platform/posix/ReleaseFreeHeap.h"
 #include "ui/common/QtRequestRunner.h"
 #include "ui/common/QtTimerHost.h"
 #include "ui/monitor/CMonitorDlg.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -128,8 +130,12 @@ int QtMonitorAppHost::RunMainWindow() {
         const ProfileReadScope oneRead(IniPath(installDir));
         ready = c.OnInitDialog();
     }
-    if (ready)
+    if (ready) {
         window.show();
+        // After the first poll, whose timer was set before this one: the start-up's garbage
+        // goes back to the system.
+        QTimer::singleShot(0, &window, [] { ReleaseFreeHeap(); });
+    }
     // The folders of htdocs/ as sites, once the configuration is known to be there.
     QtTimerHost sitesTimers;
     SitesWatcher sites({installDir, m_wiring.servers.processes, sitesTimers,

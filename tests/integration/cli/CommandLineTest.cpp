@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <csignal>
 #include <filesystem>
@@ -885,7 +886,11 @@ TEST_F(CommandLine, ALanguageChangeKeepsTheServersRunning) {
     ASSERT_TRUE(code.has_value()) << "the old monitor ends";
     EXPECT_EQ(*code, 0);
     EXPECT_TRUE(Contains(TempDir::Read(IniPath(m_inst.Dir())), "LANG=LANG_EN"));
-    EXPECT_EQ(ServerProcesses(), serversBefore) << "the servers were not stopped";
+    // Every server process is still there (Apache may have added a worker meanwhile).
+    const auto serversAfter = ServerProcesses();
+    for (pid_t pid : serversBefore)
+        EXPECT_NE(std::find(serversAfter.begin(), serversAfter.end(), pid), serversAfter.end())
+            << "server process " << pid << " was stopped; left: " << DescribeServerProcesses();
 
     Outcome status;
     EXPECT_TRUE(WaitFor(
