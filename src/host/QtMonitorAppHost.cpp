@@ -132,9 +132,9 @@ int QtMonitorAppHost::RunMainWindow() {
     }
     if (ready) {
         window.show();
-        // After the first poll, whose timer was set before this one: the start-up's garbage
-        // goes back to the system.
-        QTimer::singleShot(0, &window, [] { ReleaseFreeHeap(); });
+        // Start-up's work (the walk over every process, the fonts, the tray icon) is over
+        // within a second; what it left free goes back to the system then.
+        QTimer::singleShot(1000, &window, [] { ReleaseFreeHeap(); });
     }
     // The folders of htdocs/ as sites, once the configuration is known to be there.
     QtTimerHost sitesTimers;
