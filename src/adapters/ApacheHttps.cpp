@@ -149,8 +149,13 @@ void PrepareHttps(const std::string& apacheDir, const std::string& httpdConf, bo
     if (!config.offReason.empty() && config.port != 0)
         Note(kWho, "HTTPS is off: " + config.offReason);
 
+    // Written only when its text changes: most starts find it as they would write it, and
+    // leave it alone instead of replacing it and flushing it to the disk.
+    const std::string httpsText = BuildHttpsConfig(config);
+    if (ReadFileBytes(httpsConf) == httpsText)
+        return;
     std::string error;
-    if (!ReplaceFileContents(httpsConf, BuildHttpsConfig(config), error))
+    if (!ReplaceFileContents(httpsConf, httpsText, error))
         Note(kWho, "cannot write " + httpsConf + ": " + error);
 }
 

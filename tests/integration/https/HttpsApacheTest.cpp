@@ -201,6 +201,33 @@ TEST_F(HttpsApache, ANearExpiryCertificateIsMadeAgainAtTheStart) {
     EXPECT_EQ(Curl(m_site.HttpsUrl("shop.localhost"), m_site.CaFile()).output, "shop page\n");
 }
 
+// A start that finds nothing to change (the same sites, certificates still good) leaves
+// https.conf and the certificates as they were: not even replaced by the same text.
+TEST_F(HttpsApache, AStartThatChangesNothingRewritesNothing) {
+    ASSERT_TRUE(m_site.StartApache()) << m_site.ErrorLog();
+    m_site.StopApache();
+    auto identity = [](const std::string& path) {
+        struct stat st {};
+        EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+        return std::to_string(st.st_ino) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
+               std::to_string(st.st_mtim.tv_nsec);
+    };
+    const std::vector<std::string> files{
+        m_site.Inst().Path("Server/Apache/conf/https.conf"), m_site.SslFile("localhost.pem"),
+        m_site.SslFile("localhost.key"), m_site.SslFile("shop.localhost.pem"),
+        m_site.SslFile("shop.localhost.key")};
+    std::vector<std::string> before;
+    for (const std::string& file : files)
+        before.push_back(identity(file));
+    const std::string httpsConf = *ReadFileBytes(files[0]);
+
+    ASSERT_TRUE(m_site.StartApache()) << m_site.ErrorLog();
+    for (std::size_t i = 0; i < files.size(); ++i)
+        EXPECT_EQ(identity(files[i]), before[i]) << files[i];
+    EXPECT_EQ(*ReadFileBytes(files[0]), httpsConf);
+    EXPECT_EQ(Curl(m_site.HttpsUrl("shop.localhost"), m_site.CaFile()).output, "shop page\n");
+}
+
 TEST_F(HttpsApache, ARestartRenewsWhileThePageKeepsAnswering) {
     ASSERT_TRUE(m_site.StartApache()) << m_site.ErrorLog();
     // Apache serving a certificate near its end: planted, then taken up by Apache's own
