@@ -6,7 +6,8 @@
 //
 // One round of each: started -> GET /hello.php answered "hello" (polled every millisecond
 // with a real request), then stopped with SIGTERM and waited for until the port can be
-// bound again and no process of the directory (PHP included) is left.
+// bound again and no process of the directory (PHP included) is left. Reported: medians
+// and p95 of both, the ratio of the medians, and the median of each round's own ratio.
 //
 //   servers_start_bench --benchmark_counters_tabular=true
 //   HALVEX_BENCH_ROUNDS=40 servers_start_bench      (20 rounds each by default)
@@ -225,6 +226,7 @@ void BM_ApacheStartPair(benchmark::State& state) {
         }
     }
     std::vector<double> standIn, hand;
+    std::vector<double> roundRatios; // each round's own, immune to a load that drifts
     int failed = 0;
     for (auto _ : state) {
         // A first start through the Apache program makes what later starts only check
@@ -237,6 +239,7 @@ void BM_ApacheStartPair(benchmark::State& state) {
             return;
         }
         for (int i = 0; i < rounds; ++i) {
+            double times[2] = {-1, -1}; // stand-in, hand
             for (int side = 0; side < 2; ++side) {
                 const bool isStandIn = (side == 0) == (i % 2 == 0);
                 const double ms = pair.Round(isStandIn, ports);
@@ -244,7 +247,10 @@ void BM_ApacheStartPair(benchmark::State& state) {
                     ++failed;
                 else
                     (isStandIn ? standIn : hand).push_back(ms);
+                times[isStandIn ? 0 : 1] = ms;
             }
+            if (times[0] > 0 && times[1] > 0)
+                roundRatios.push_back(times[0] / times[1]);
         }
     }
     const double standInP50 = Percentile(standIn, 50), handP50 = Percentile(hand, 50);
@@ -253,6 +259,7 @@ void BM_ApacheStartPair(benchmark::State& state) {
     state.counters["hand_p50_ms"] = handP50;
     state.counters["hand_p95_ms"] = Percentile(hand, 95);
     state.counters["ratio_p50"] = handP50 > 0 ? standInP50 / handP50 : 0;
+    state.counters["round_ratio_p50"] = Percentile(roundRatios, 50);
     state.counters["rounds"] = rounds;
     state.counters["failed"] = failed;
     state.counters["dirty_stops"] = pair.dirtyStops;
