@@ -2,7 +2,7 @@
 // under mod_fcgid), against the same php-cgi run by hand as a FastCGI server
 // (php-cgi -b) behind a bare apache2 with mod_proxy_fcgi. Both serve the same hello.php
 // and read the same PHP.INI; the load is ApacheBench from loopback (8 at once, keep-alive).
-// Also Apache's start through the Apache program against apache2 started by hand.
+// Apache's start against apache2 started by hand: servers_start_bench.
 //
 //   servers_php_bench --benchmark_counters_tabular=true
 #include "ChildProcess.h"
@@ -29,7 +29,6 @@
 #include <unistd.h>
 
 using namespace hvx;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -175,80 +174,9 @@ void BM_PhpPageThroughHandRunFastCgi(benchmark::State& state) {
     Report(state, load);
 }
 
-// Start -> first PHP page: through the Apache program, as the monitor starts it.
-void BM_ApacheStartToFirstPhpPage(benchmark::State& state) {
-    Env env;
-    if (!env.inst.Ok()) {
-        state.SkipWithError(env.inst.Error().c_str());
-        return;
-    }
-    std::ofstream(env.inst.Path("htdocs/hello.php")) << "<?php echo 'hello';";
-    for (auto _ : state) {
-        CApacheServer apache(env.context, env.inst.Dir());
-        const auto t0 = Clock::now();
-        apache.Start();
-        const bool ok = WaitAnswers(env.inst.ApachePort(), "/hello.php", "hello", 10000);
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
-        if (!ok)
-            state.SkipWithError("no page");
-        apache.Stop();
-        for (int i = 0; i < 200 && apache.GetState() != Stopped; ++i) {
-            CServerControl::StatusTimerProc();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        test::TempInstallDir::KillProcessesUsing(env.inst.Dir());
-        env.processes.ReapChildren();
-    }
-}
-
-// The same, with apache2 run by hand on the same configuration (no Apache program).
-void BM_Apache2ByHandToFirstPhpPage(benchmark::State& state) {
-    Env env;
-    if (!env.inst.Ok()) {
-        state.SkipWithError(env.inst.Error().c_str());
-        return;
-    }
-    std::ofstream(env.inst.Path("htdocs/hello.php")) << "<?php echo 'hello';";
-    const std::string base = env.inst.Path("Server/Apache");
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        std::vector<std::string> argv = {"/usr/sbin/apache2",
-                                         "-d",
-                                         base,
-                                         "-f",
-                                         base + "/conf/httpd.conf",
-                                         "-C",
-                                         "Define HALVEX_PORT " +
-                                             std::to_string(env.inst.ApachePort())};
-        char real[PATH_MAX];
-        if (realpath(env.inst.Path("Server/PHP4/cgi-bin/php-cgi").c_str(), real))
-            argv.insert(argv.end(), {"-C", std::string("Define HALVEX_PHP_CGI ") + real});
-        if (::geteuid() == 0)
-            argv.insert(argv.end(), {"-C", "Define HALVEX_USER www-data", "-C",
-                                     "Define HALVEX_GROUP www-data"});
-        argv.push_back("-DFOREGROUND");
-        test::ChildProcess apache(argv, {});
-        const bool ok = WaitAnswers(env.inst.ApachePort(), "/hello.php", "hello", 10000);
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
-        if (!ok)
-            state.SkipWithError("no page");
-        apache.Kill(SIGTERM);
-        apache.Wait(std::chrono::seconds(10));
-        test::TempInstallDir::KillProcessesUsing(env.inst.Dir());
-    }
-}
-
 } // namespace
 
 BENCHMARK(BM_PhpPageThroughInstall)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PhpPageThroughHandRunFastCgi)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ApacheStartToFirstPhpPage)
-    ->UseManualTime()
-    ->Iterations(10)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Apache2ByHandToFirstPhpPage)
-    ->UseManualTime()
-    ->Iterations(10)
-    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

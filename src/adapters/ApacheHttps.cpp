@@ -3,6 +3,7 @@
 #include "AdapterSupport.h"
 
 #include "core/common/TextFile.h"
+#include "core/https/CertificateCheckRecord.h"
 #include "core/https/HttpsConfig.h"
 #include "core/https/LocalNames.h"
 #include "core/servers/ApachePortRule.h"
@@ -10,9 +11,11 @@
 #include "platform/posix/OpenSslLocalAuthority.h"
 #include "platform/posix/PosixFileReplacer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <netinet/in.h>
 #include <sstream>
 #include <sys/socket.h>
@@ -57,6 +60,119 @@ bool IsFolder(const std::string& path) {
 int HttpPort(const std::string& confText) {
     std::istringstream in(confText);
     return ReadApachePort(in, 0);
+}
+
+std::int64_t Now() {
+    return static_cast<std::int64_t>(std::time(nullptr));
+}
+
+// A certificate that HTTPS serves: its host names (the first one names its files) and the
+// folder of its site.
+struct WantedCertificate {
+    std::vector<std::string> names;
+    std::string documentRoot;
+    std::string certificateFile;
+    std::string keyFile;
+};
+
+// One for localhost and 127.0.0.1 (the install directory's htdocs/), then one per site.
+std::vector<WantedCertificate> WantedCertificates(const std::string& apacheDir,
+                                                  const std::string& confDir) {
+    const std::string installDir = ParentDir(ParentDir(apacheDir));
+    const std::string sslDir = confDir + "/ssl";
+    std::vector<WantedCertificate> wanted;
+    auto add = [&](std::vector<std::string> names, const std::string& documentRoot) {
+        const std::string files = sslDir + "/" + names.front();
+        wanted.push_back({std::move(names), documentRoot, files + ".pem", files + ".key"});
+    };
+    add({"localhost", "127.0.0.1"}, installDir + "/htdocs");
+    for (const LocalSite& site : SiteFolders(installDir))
+        add({site.hostName}, site.documentRoot);
+    return wanted;
+}
+
+FileStamp StampOf(const std::string& path) {
+    FileStamp stamp;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return stamp;
+    stamp.exists = true;
+    stamp.device = static_cast<std::uint64_t>(st.st_dev);
+    stamp.inode = static_cast<std::uint64_t>(st.st_ino);
+    stamp.size = static_cast<std::int64_t>(st.st_size);
+    stamp.modifiedSeconds = static_cast<std::int64_t>(st.st_mtim.tv_sec);
+    stamp.modifiedNanoseconds = static_cast<std::int64_t>(st.st_mtim.tv_nsec);
+    return stamp;
+}
+
+// The files a check of `wanted` against `authority` reads, as they are now.
+CertificateCheckInputs CheckInputs(const OpenSslLocalAuthority& authority,
+                                   const std::vector<WantedCertificate>& wanted) {
+    CertificateCheckInputs inputs;
+    for (const std::string& file : {authority.CertificateFile(), authority.KeyFile()})
+        inputs.AddFile(file, StampOf(file));
+    for (const WantedCertificate& w : wanted) {
+        inputs.AddNames(w.names);
+        inputs.AddFile(w.certificateFile, StampOf(w.certificateFile));
+        inputs.AddFile(w.keyFile, StampOf(w.keyFile));
+    }
+    return inputs;
+}
+
+std::string CheckRecordPath(const std::string& confDir) {
+    return confDir + "/ssl/checked";
+}
+
+// When the last check found these same files serving, and still in their time: the moment
+// the first of them enters its renewal window.
+std::optional<std::int64_t> VouchedRenewalMoment(const OpenSslLocalAuthority& authority,
+                                                 const std::vector<WantedCertificate>& wanted,
+                                                 const std::string& confDir) {
+    const std::optional<std::string> record = ReadFileBytes(CheckRecordPath(confDir));
+    if (!record)
+        return std::nullopt;
+    return RecordedRenewalMoment(*record, CheckInputs(authority, wanted), Now());
+}
+
+// Opens every certificate with OpenSSL: makes the authority on first use and a certificate
+// that is missing, wrong or near its end, and puts each one that serves into `config`.
+// When all of them serve, the check is recorded for the next start.
+void CheckCertificates(const std::vector<WantedCertificate>& wanted, const std::string& confDir,
+                       HttpsServerConfig& config) {
+    // A check that fails half-way leaves no record behind: the next start checks again.
+    const std::string recordPath = CheckRecordPath(confDir);
+    ::unlink(recordPath.c_str());
+    OpenSslLocalAuthority authority(OpenSslLocalAuthority::DefaultFolder());
+    std::string error;
+    if (!authority.Ensure(error)) {
+        config.offReason = "no local authority: " + error;
+        return;
+    }
+    std::int64_t validFrom = std::numeric_limits<std::int64_t>::min();
+    std::int64_t renewFrom = std::numeric_limits<std::int64_t>::max();
+    for (const WantedCertificate& w : wanted) {
+        std::string renewed;
+        CertificateFacts facts;
+        if (!authority.EnsureSiteCertificate(w.names, w.certificateFile, w.keyFile, renewed, error,
+                                             &facts)) {
+            Note(kWho, "no HTTPS for " + w.names.front() + ": " + error);
+            continue;
+        }
+        if (!renewed.empty())
+            Note(kWho, "made the certificate of " + w.names.front() + " (" + renewed + ")");
+        config.sites.push_back({w.names.front(), w.documentRoot, w.certificateFile, w.keyFile});
+        validFrom = std::max(validFrom, facts.notBefore);
+        renewFrom = std::min(renewFrom, SecondsUntilRenewal(facts.notAfter, 0));
+    }
+    if (config.sites.size() != wanted.size() || !(validFrom < renewFrom))
+        return;
+    FileReplaceOptions options;
+    options.newFileMode = 0600;
+    if (!ReplaceFileContents(
+            recordPath,
+            CertificateCheckRecordText(CheckInputs(authority, wanted), validFrom, renewFrom),
+            options, error))
+        Note(kWho, "the certificates will be checked again at the next start: " + error);
 }
 
 } // namespace
@@ -109,32 +225,15 @@ void PrepareHttps(const std::string& apacheDir, const std::string& httpdConf, bo
     }
 
     if (config.port > 0 && config.offReason.empty()) {
-        OpenSslLocalAuthority authority(OpenSslLocalAuthority::DefaultFolder());
-        std::string error;
-        if (!authority.Ensure(error)) {
-            config.offReason = "no local authority: " + error;
+        const std::vector<WantedCertificate> wanted = WantedCertificates(apacheDir, confDir);
+        const OpenSslLocalAuthority authority(OpenSslLocalAuthority::DefaultFolder());
+        if (VouchedRenewalMoment(authority, wanted, confDir)) {
+            // The same files as at the last check, which found every one of them serving.
+            for (const WantedCertificate& w : wanted)
+                config.sites.push_back(
+                    {w.names.front(), w.documentRoot, w.certificateFile, w.keyFile});
         } else {
-            const std::string installDir = ParentDir(ParentDir(apacheDir));
-            const std::string sslDir = confDir + "/ssl";
-            struct Wanted {
-                std::vector<std::string> names;
-                std::string documentRoot;
-            };
-            std::vector<Wanted> wanted{{{"localhost", "127.0.0.1"}, installDir + "/htdocs"}};
-            for (const LocalSite& site : SiteFolders(installDir))
-                wanted.push_back({{site.hostName}, site.documentRoot});
-            for (const Wanted& w : wanted) {
-                const std::string cert = sslDir + "/" + w.names.front() + ".pem";
-                const std::string key = sslDir + "/" + w.names.front() + ".key";
-                std::string renewed;
-                if (!authority.EnsureSiteCertificate(w.names, cert, key, renewed, error)) {
-                    Note(kWho, "no HTTPS for " + w.names.front() + ": " + error);
-                    continue;
-                }
-                if (!renewed.empty())
-                    Note(kWho, "made the certificate of " + w.names.front() + " (" + renewed + ")");
-                config.sites.push_back({w.names.front(), w.documentRoot, cert, key});
-            }
+            CheckCertificates(wanted, confDir, config);
         }
     }
     // Started by root in a user's install directory: the certificates stay that user's, so
@@ -149,17 +248,29 @@ void PrepareHttps(const std::string& apacheDir, const std::string& httpdConf, bo
     if (!config.offReason.empty() && config.port != 0)
         Note(kWho, "HTTPS is off: " + config.offReason);
 
+    // Written only when its text changes: most starts find it as they would write it, and
+    // leave it alone instead of replacing it and flushing it to the disk.
+    const std::string httpsText = BuildHttpsConfig(config);
+    if (ReadFileBytes(httpsConf) == httpsText)
+        return;
     std::string error;
-    if (!ReplaceFileContents(httpsConf, BuildHttpsConfig(config), error))
+    if (!ReplaceFileContents(httpsConf, httpsText, error))
         Note(kWho, "cannot write " + httpsConf + ": " + error);
 }
 
-std::optional<std::int64_t> SecondsUntilNextRenewal(const std::string& httpdConf) {
+std::optional<std::int64_t> SecondsUntilNextRenewal(const std::string& apacheDir,
+                                                    const std::string& httpdConf) {
+    const std::string confDir = ParentDir(httpdConf);
     const std::optional<std::string> text =
-        ReadFileBytes(ParentDir(httpdConf) + "/" + std::string(kHttpsConfigName));
+        ReadFileBytes(confDir + "/" + std::string(kHttpsConfigName));
     if (!text || text->find("\nListen 127.0.0.1:") == std::string::npos)
         return std::nullopt;
     OpenSslLocalAuthority authority(OpenSslLocalAuthority::DefaultFolder());
+    // The files the last check found serving, unchanged: their moment is on record (the
+    // certificates served are among them).
+    if (const std::optional<std::int64_t> moment =
+            VouchedRenewalMoment(authority, WantedCertificates(apacheDir, confDir), confDir))
+        return *moment - Now();
     std::string error;
     if (!authority.Ensure(error))
         return std::nullopt;

@@ -33,7 +33,7 @@ CertificateRenewer::~CertificateRenewer() {
 void CertificateRenewer::Run() {
     std::int64_t notBefore = 0; // seconds to wait at least (after a failure)
     for (;;) {
-        const std::optional<std::int64_t> left = SecondsUntilNextRenewal(m_httpdConf);
+        const std::optional<std::int64_t> left = SecondsUntilNextRenewal(m_apacheDir, m_httpdConf);
         std::int64_t sleep =
             left ? std::clamp<std::int64_t>(*left + 1, 1, kLongestSleep) : kLongestSleep;
         sleep = std::max(sleep, notBefore);
@@ -43,13 +43,13 @@ void CertificateRenewer::Run() {
                 return;
         }
         notBefore = 0;
-        const std::optional<std::int64_t> due = SecondsUntilNextRenewal(m_httpdConf);
+        const std::optional<std::int64_t> due = SecondsUntilNextRenewal(m_apacheDir, m_httpdConf);
         if (!due || *due >= 0)
             continue;
         PrepareHttps(m_apacheDir, m_httpdConf, true);
         if (!m_gracefulRestart())
             Note("Apache", "the renewed certificates wait for the next restart");
-        const std::optional<std::int64_t> after = SecondsUntilNextRenewal(m_httpdConf);
+        const std::optional<std::int64_t> after = SecondsUntilNextRenewal(m_apacheDir, m_httpdConf);
         if (after && *after < 0)
             notBefore = kRetryAfterFailure;
     }

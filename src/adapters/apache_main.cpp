@@ -22,9 +22,11 @@
 #include "platform/posix/PosixProcesses.h"
 #include "platform/posix/PosixServiceManager.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -239,7 +241,17 @@ int RunWatched(const std::vector<std::string>& argv, const std::string& logPath,
     sigset_t previous;
     sigprocmask(SIG_BLOCK, &forwarded, &previous);
     const pid_t self = getpid();
-    const pid_t child = fork();
+    // Everything the child needs is made before it exists: it shares this process's memory
+    // until it runs apache2, and makes only system calls.
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    const char* const log = logPath.c_str();
+    // vfork: the child runs at once, while this process waits until apache2 has taken its
+    // place. With fork the child waited for a turn of its own first, which on a busy
+    // machine held Apache's start up by many milliseconds.
+    const pid_t child = vfork();
     if (child < 0) {
         Note(kWho, std::string("cannot start apache2: ") + std::strerror(errno));
         return 1;
@@ -254,15 +266,22 @@ int RunWatched(const std::vector<std::string>& argv, const std::string& logPath,
         // Apache tells why it could not start (a port taken since the check) on stderr,
         // before its own log is open: run hidden, nobody would read it there.
         if (!isatty(STDERR_FILENO)) {
-            const int log = open(logPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-            if (log >= 0) {
-                dup2(log, STDERR_FILENO);
+            const int fd = open(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+            if (fd >= 0) {
+                dup2(fd, STDERR_FILENO);
                 if (!isatty(STDOUT_FILENO))
-                    dup2(log, STDOUT_FILENO);
-                close(log);
+                    dup2(fd, STDOUT_FILENO);
+                close(fd);
             }
         }
-        _exit(Exec(argv));
+        execvp(args[0], args.data());
+        char text[256];
+        const int n =
+            std::snprintf(text, sizeof text, "%s: cannot run: %s\n", args[0], std::strerror(errno));
+        if (n > 0 && write(STDERR_FILENO, text, std::min<std::size_t>(n, sizeof text - 1)) < 0) {
+            // Nowhere left to say it: the exit code does.
+        }
+        _exit(127);
     }
     setpgid(child, child);
     g_apache = child;

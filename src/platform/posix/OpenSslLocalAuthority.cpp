@@ -432,15 +432,22 @@ CertificateFacts OpenSslLocalAuthority::Inspect(const std::string& certificateFi
 bool OpenSslLocalAuthority::EnsureSiteCertificate(const std::vector<std::string>& names,
                                                   const std::string& certificateFile,
                                                   const std::string& keyFile,
-                                                  std::string& renewedBecause, std::string& error) {
+                                                  std::string& renewedBecause, std::string& error,
+                                                  CertificateFacts* served) {
     renewedBecause.clear();
-    const std::string reason = SiteCertificateRenewalReason(
-        Inspect(certificateFile, keyFile), names, static_cast<std::int64_t>(std::time(nullptr)));
-    if (reason.empty())
+    CertificateFacts facts = Inspect(certificateFile, keyFile);
+    const std::string reason =
+        SiteCertificateRenewalReason(facts, names, static_cast<std::int64_t>(std::time(nullptr)));
+    if (reason.empty()) {
+        if (served)
+            *served = std::move(facts);
         return true;
+    }
     if (!Issue(names, certificateFile, keyFile, kSiteCertificateDays, error))
         return false;
     renewedBecause = reason;
+    if (served)
+        *served = Inspect(certificateFile, keyFile);
     return true;
 }
 

@@ -44,10 +44,12 @@ public:
     CertificateFacts Inspect(const std::string& certificateFile, const std::string& keyFile) const;
 
     // Issues the certificate for `names` when SiteCertificateRenewalReason asks for it: then
-    // `renewedBecause` says why; it stays empty when the files serve as they are.
+    // `renewedBecause` says why; it stays empty when the files serve as they are. `served`,
+    // when given, receives what the certificate that now serves says about itself.
     bool EnsureSiteCertificate(const std::vector<std::string>& names,
                                const std::string& certificateFile, const std::string& keyFile,
-                               std::string& renewedBecause, std::string& error);
+                               std::string& renewedBecause, std::string& error,
+                               CertificateFacts* served = nullptr);
 
 private:
     struct Keys;

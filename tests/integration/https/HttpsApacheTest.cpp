@@ -16,8 +16,11 @@
 
 #include <atomic>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 
@@ -199,6 +202,96 @@ TEST_F(HttpsApache, ANearExpiryCertificateIsMadeAgainAtTheStart) {
     EXPECT_TRUE(
         Contains(m_site.ErrorLog(), "made the certificate of shop.localhost (near its end)"));
     EXPECT_EQ(Curl(m_site.HttpsUrl("shop.localhost"), m_site.CaFile()).output, "shop page\n");
+}
+
+// A start that finds nothing to change (the same sites, certificates still good) leaves
+// https.conf and the certificates as they were, not even replaced by the same text, and
+// does not open them again: it does not even wait for another program that holds the local
+// authority (as one that is making it does).
+TEST_F(HttpsApache, AStartThatChangesNothingRewritesNothingAndOpensNoCertificate) {
+    ASSERT_TRUE(m_site.StartApache()) << m_site.ErrorLog();
+    m_site.StopApache();
+    auto identity = [](const std::string& path) {
+        struct stat st {};
+        EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+        return std::to_string(st.st_ino) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
+               std::to_string(st.st_mtim.tv_nsec);
+    };
+    const std::vector<std::string> files{
+        m_site.Inst().Path("Server/Apache/conf/https.conf"), m_site.SslFile("localhost.pem"),
+        m_site.SslFile("localhost.key"), m_site.SslFile("shop.localhost.pem"),
+        m_site.SslFile("shop.localhost.key")};
+    std::vector<std::string> before;
+    for (const std::string& file : files)
+        before.push_back(identity(file));
+    const std::string httpsConf = *ReadFileBytes(files[0]);
+
+    const int lock = ::open((m_site.AuthorityFolder() + "/.lock").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    const bool started = m_site.StartApache();
+    ::close(lock);
+    ASSERT_TRUE(started) << m_site.ErrorLog();
+    for (std::size_t i = 0; i < files.size(); ++i)
+        EXPECT_EQ(identity(files[i]), before[i]) << files[i];
+    EXPECT_EQ(*ReadFileBytes(files[0]), httpsConf);
+    EXPECT_EQ(Curl(m_site.HttpsUrl("shop.localhost"), m_site.CaFile()).output, "shop page\n");
+}
+
+// A start that found every certificate serving lets the next start skip opening them while
+// nothing changed; whatever changed in between is checked again at that next start: a
+// certificate replaced, an authority made anew, a new site, a certificate whose renewal
+// window began since, a certificate removed.
+TEST_F(HttpsApache, WhatChangedBetweenTwoStartsIsCheckedAtTheSecond) {
+    struct Change {
+        std::string what;
+        std::function<void()> apply;
+        std::string logged; // the line the second start writes
+        std::string host;   // served over HTTPS afterwards by a certificate of now
+    };
+    std::chrono::steady_clock::time_point planted;
+    const std::vector<Change> changes{
+        {"a certificate replaced by one near its end",
+         [&] { PlantShortCertificate({"shop.localhost"}, "shop.localhost"); },
+         "made the certificate of shop.localhost (near its end)", "shop.localhost"},
+        {"the authority made anew", [&] { std::filesystem::remove_all(m_site.AuthorityFolder()); },
+         "made the certificate of localhost (not issued by the current local authority)",
+         "localhost"},
+        {"a new site",
+         [&] { std::filesystem::create_directories(m_site.Inst().Path("htdocs/blog")); },
+         "made the certificate of blog.localhost (no certificate yet)", "blog.localhost"},
+        {"a certificate removed",
+         [&] { std::filesystem::remove(m_site.SslFile("shop.localhost.pem")); },
+         "made the certificate of shop.localhost (no certificate yet)", "shop.localhost"},
+        // Eight seconds short of its renewal window when planted: kept by the first start,
+        // due at the second.
+        {"a certificate whose renewal window began since",
+         [&] { std::this_thread::sleep_until(planted + 9s); },
+         "made the certificate of shop.localhost (near its end)", "shop.localhost"},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        if (&change == &changes.back()) {
+            planted = std::chrono::steady_clock::now();
+            PlantShortCertificate({"shop.localhost"}, "shop.localhost", kSiteRenewalDays, 8);
+        }
+        ASSERT_TRUE(m_site.StartApache()) << m_site.ErrorLog();
+        ASSERT_EQ(Curl(m_site.HttpsUrl("shop.localhost"), m_site.CaFile()).output, "shop page\n");
+        ASSERT_EQ(PresentedCertificate(m_site.HttpsPort(), "shop.localhost"),
+                  CertificateFileDates(m_site.SslFile("shop.localhost.pem")));
+        m_site.StopApache();
+        change.apply();
+        const std::size_t logged = m_site.ErrorLog().size();
+
+        ASSERT_TRUE(m_site.StartApache()) << m_site.ErrorLog();
+        const std::string log = m_site.ErrorLog().substr(logged);
+        EXPECT_TRUE(Contains(log, change.logged)) << log;
+        const CommandRun page = Curl(m_site.HttpsUrl(change.host), m_site.CaFile());
+        EXPECT_EQ(page.exitCode, 0) << page.output << log;
+        EXPECT_EQ(PresentedCertificate(m_site.HttpsPort(), change.host),
+                  CertificateFileDates(m_site.SslFile(change.host + ".pem")));
+        m_site.StopApache();
+    }
 }
 
 TEST_F(HttpsApache, ARestartRenewsWhileThePageKeepsAnswering) {
