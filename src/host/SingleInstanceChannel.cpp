@@ -294,8 +294,8 @@ void SingleInstanceChannel::OnReadable(Connection* connection) {
     }
     if (hasLine)
         QueueAnswer(connection);
-    else if (connection->peerDone)
-        Drop(connection);
+    else if (connection->peerDone && !connection->answering)
+        Drop(connection); // one being answered closes once its answers are out
 }
 
 void SingleInstanceChannel::QueueAnswer(Connection* connection) {
