@@ -1,19 +1,68 @@
 #include "host/SingleInstanceChannel.h"
 
 #include "core/monitor/MonitorCommands.h"
+#include "platform/posix/PosixLockFile.h"
+#include "platform/posix/PosixMonitorClientHost.h"
+#include "platform/posix/UnixListeningSocket.h"
+#include "platform/posix/UnixStreamConnection.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocalSocket>
-#include <QPointer>
+#include <QSocketNotifier>
 #include <QThread>
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 namespace hvx {
+
+namespace {
+
+// Lines read ahead of their answers: a peer that sends faster than it is answered is read
+// again once these are answered.
+constexpr std::size_t kMaxReceivedBytes = 64 * 1024;
+// Replies a peer has not taken yet (a watcher that stopped reading): beyond this it is
+// dropped rather than buffered without bound.
+constexpr std::size_t kMaxUnsentBytes = 1024 * 1024;
+
+std::string_view Trimmed(std::string_view s) {
+    const auto space = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    };
+    while (!s.empty() && space(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && space(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+std::string LocalPath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+} // namespace
+
+class SingleInstanceChannel::Connection : public QObject {
+public:
+    Connection(UniqueFd fd, QObject* parent)
+        : QObject(parent), stream(std::move(fd)), readable(stream.Fd(), QSocketNotifier::Read),
+          writable(stream.Fd(), QSocketNotifier::Write) {
+        writable.setEnabled(false);
+    }
+
+    UnixStreamConnection stream;
+    QSocketNotifier readable;
+    QSocketNotifier writable;
+    std::string received;       // read, not yet answered
+    bool queued = false;        // its answer is on its way through the event loop
+    bool answering = false;     // its requests are being answered now
+    bool peerDone = false;      // the peer sent all it will send
+    bool closeWhenSent = false; // close once the replies are out
+    bool dropped = false;
+};
 
 SingleInstanceChannel::SingleInstanceChannel(QString runtimeDir, QString name, QObject* parent)
     : QObject(parent), m_dir(std::move(runtimeDir)), m_name(std::move(name)) {
@@ -29,8 +78,7 @@ SingleInstanceChannel::SingleInstanceChannel(const QString& stem, QObject* paren
           parent) {}
 
 SingleInstanceChannel::~SingleInstanceChannel() {
-    if (m_server)
-        m_server->close(); // removes the socket file
+    StopListening(); // removes the socket file
 }
 
 QString SingleInstanceChannel::LockPath() const {
@@ -42,7 +90,7 @@ QString SingleInstanceChannel::SocketPath() const {
 }
 
 bool SingleInstanceChannel::IsListening() const {
-    return m_server && m_server->isListening();
+    return m_server && m_server->IsListening();
 }
 
 void SingleInstanceChannel::SetRequestHandler(RequestHandler handler) {
@@ -50,27 +98,24 @@ void SingleInstanceChannel::SetRequestHandler(RequestHandler handler) {
 }
 
 bool SingleInstanceChannel::Answers(int timeoutMs) const {
-    QLocalSocket socket;
-    socket.connectToServer(SocketPath());
-    const bool connected = socket.waitForConnected(timeoutMs);
-    socket.abort();
-    return connected;
+    PosixMonitorClientHost client(LocalPath(SocketPath()), {});
+    return client.Connect(unsigned(std::max(timeoutMs, 1)));
 }
 
 bool SingleInstanceChannel::Acquire() {
-    m_lock = std::make_unique<QLockFile>(LockPath());
-    // 0: a lock is never stale by its age, only when its process is gone.
-    m_lock->setStaleLockTime(0);
+    m_lock = std::make_unique<PosixLockFile>(LocalPath(LockPath()));
     QElapsedTimer waited;
     waited.start();
     bool locked = false;
     bool tookOver = false;
+    std::string reason;
     for (;;) {
-        if (m_lock->tryLock(0)) {
+        const PosixLockFile::Outcome outcome = m_lock->TryLock(reason);
+        if (outcome == PosixLockFile::Outcome::Locked) {
             locked = true;
             break;
         }
-        if (m_lock->error() != QLockFile::LockFailedError)
+        if (outcome == PosixLockFile::Outcome::Failed)
             break; // the folder cannot hold a lock: be the monitor without one
         // A live monitor holds the lock. Between taking it and listening it cannot
         // answer yet, so give it a moment before deciding that it never will.
@@ -79,26 +124,24 @@ bool SingleInstanceChannel::Acquire() {
         if (waited.elapsed() >= kTakeOverAfterMs) {
             if (tookOver)
                 break; // taken over and still not ours nor answering: run without it
-            qint64 pid = 0;
-            QString host, app;
-            m_lock->getLockInfo(&pid, &host, &app);
+            const std::optional<PosixLockFile::Holder> holder = m_lock->ReadHolder();
             std::fprintf(stderr,
                          "Halvex5: the monitor holding %s (pid %lld) does not answer; "
                          "taking over\n",
-                         qPrintable(LockPath()), static_cast<long long>(pid));
+                         qPrintable(LockPath()), holder ? holder->pid : 0LL);
             // The holder may still be alive and hold its lock: remove the file, not the
             // lock, so the new lock file names this process. A start that takes over at
             // the same moment may win the new lock; then it is the monitor to reach.
-            QFile::remove(LockPath());
+            m_lock->RemoveFile();
             tookOver = true;
             waited.restart();
             continue;
         }
         QThread::msleep(100);
     }
-    if (!locked && m_lock->error() != QLockFile::NoError)
-        std::fprintf(stderr, "Halvex5: cannot hold the lock %s; running without it\n",
-                     qPrintable(LockPath()));
+    if (!locked)
+        std::fprintf(stderr, "Halvex5: cannot hold the lock %s%s; running without it\n",
+                     qPrintable(LockPath()), reason.empty() ? "" : (" (" + reason + ")").c_str());
     m_isMonitor = true;
     m_holdsLock = locked;
     Listen();
@@ -109,23 +152,28 @@ bool SingleInstanceChannel::Acquire() {
 void SingleInstanceChannel::Release() {
     m_watch.stop();
     m_isMonitor = false;
-    if (m_server)
-        m_server->close(); // removes the socket file
-    m_server.reset();
+    StopListening(); // removes the socket file
     if (m_lock && m_holdsLock)
-        m_lock->unlock();
+        m_lock->Unlock();
     m_holdsLock = false;
 }
 
+void SingleInstanceChannel::StopListening() {
+    m_serverNotifier.reset();
+    m_server.reset(); // removes its socket file, if nobody replaced it
+}
+
 bool SingleInstanceChannel::Listen() {
-    m_server = std::make_unique<QLocalServer>();
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(m_server.get(), &QLocalServer::newConnection, this,
-            &SingleInstanceChannel::OnNewConnection);
+    StopListening();
+    m_server = std::make_unique<UnixListeningSocket>(LocalPath(SocketPath()));
+    std::string reason;
     for (int attempt = 0; attempt < 5; ++attempt) {
-        // We hold the lock: a socket file there is a dead monitor's.
-        QLocalServer::removeServer(SocketPath());
-        if (m_server->listen(SocketPath())) {
+        // We hold the lock: a socket file there is a dead monitor's, and is replaced.
+        if (m_server->Listen(reason)) {
+            m_serverNotifier =
+                std::make_unique<QSocketNotifier>(m_server->Fd(), QSocketNotifier::Read);
+            connect(m_serverNotifier.get(), &QSocketNotifier::activated, this,
+                    &SingleInstanceChannel::OnNewConnection);
             if (m_listenFailureSaid)
                 std::fprintf(stderr, "Halvex5: listening on %s again\n", qPrintable(SocketPath()));
             m_listenFailureSaid = false;
@@ -136,8 +184,7 @@ bool SingleInstanceChannel::Listen() {
     if (!m_listenFailureSaid) {
         m_listenFailureSaid = true;
         std::fprintf(stderr, "Halvex5: cannot listen on %s: %s; trying again every %d s\n",
-                     qPrintable(SocketPath()), qPrintable(m_server->errorString()),
-                     kWatchIntervalMs / 1000);
+                     qPrintable(SocketPath()), reason.c_str(), kWatchIntervalMs / 1000);
     }
     return false;
 }
@@ -145,9 +192,7 @@ bool SingleInstanceChannel::Listen() {
 bool SingleInstanceChannel::StillHoldsLock() const {
     if (!m_holdsLock)
         return true; // nothing to lose: we run without a lock
-    qint64 pid = 0;
-    QString host, app;
-    return m_lock->getLockInfo(&pid, &host, &app) && pid == QCoreApplication::applicationPid();
+    return m_lock->NamesThisProcess();
 }
 
 void SingleInstanceChannel::Watch() {
@@ -166,44 +211,35 @@ void SingleInstanceChannel::Watch() {
     }
     // A socket file removed from under us (a cleaner of temporary folders) leaves a
     // server that nobody can reach: listen afresh.
-    if (IsListening() && QFileInfo::exists(SocketPath()))
+    if (IsListening() && m_server->FileIsOurs())
         return;
-    if (m_server)
-        m_server->close();
     Listen();
 }
 
 bool SingleInstanceChannel::SendCommand(int command, int timeoutMs) {
     QElapsedTimer waited;
     waited.start();
-    QLocalSocket socket;
+    const auto left = [&] { return unsigned(std::max<qint64>(timeoutMs - waited.elapsed(), 0)); };
+    PosixMonitorClientHost client(LocalPath(SocketPath()), {});
     // The monitor may be between its lock and its socket: try until the time is up.
     for (;;) {
-        socket.connectToServer(SocketPath());
-        if (socket.waitForConnected(qMax(1, timeoutMs - int(waited.elapsed()))))
+        if (client.Connect(std::max(left(), 1U)))
             break;
-        socket.abort();
-        if (waited.elapsed() >= timeoutMs)
+        if (left() == 0)
             return false;
         QThread::msleep(50);
     }
-    auto ask = [&](const QByteArray& request) -> QByteArray {
-        socket.write(request + "\n");
-        if (!socket.waitForBytesWritten(timeoutMs))
+    const auto ask = [&](const std::string& request) -> std::string {
+        const unsigned time = left();
+        if (time == 0)
             return {};
-        while (!socket.canReadLine()) {
-            const int left = timeoutMs - int(waited.elapsed());
-            if (left <= 0 || !socket.waitForReadyRead(left))
-                return {};
-        }
-        return socket.readLine().trimmed();
+        return client.Request(request, time).value_or(std::string());
     };
-    const bool ok = ask(QByteArray::number(command)) == "ok";
+    const bool ok = ask(std::to_string(command)) == "ok";
     // Asked to show a monitor that has no window: say where it is instead of nothing.
     if (ok && command == kCommandShowMonitor) {
-        const QByteArray reply = ask("status");
-        const auto status =
-            MonitorStatus::Parse(std::string_view(reply.constData(), std::size_t(reply.size())));
+        const std::string reply = ask("status");
+        const auto status = MonitorStatus::Parse(reply);
         if (status && status->headless)
             std::fprintf(stderr,
                          "Halvex5: the monitor of this install directory runs without windows "
@@ -212,61 +248,130 @@ bool SingleInstanceChannel::SendCommand(int command, int timeoutMs) {
                          "them\n",
                          status->pid);
     }
-    socket.disconnectFromServer();
     return ok;
 }
 
 void SingleInstanceChannel::OnNewConnection() {
-    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        socket->setParent(this);
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { OnReadyRead(socket); });
+    while (m_server) {
+        UniqueFd fd = m_server->Accept();
+        if (!fd.Valid())
+            return;
+        // Owned by this channel as its child; deleted when dropped or with the channel.
+        auto* connection = new Connection(std::move(fd), this);
+        connect(&connection->readable, &QSocketNotifier::activated, this,
+                [this, connection] { OnReadable(connection); });
+        connect(&connection->writable, &QSocketNotifier::activated, this,
+                [this, connection] { OnWritable(connection); });
     }
 }
 
-// Only looks at what arrived: the requests are answered later, from the event loop. A
+// Only takes in what arrived: the requests are answered later, from the event loop. A
 // request may show a message box or a dialog whose event loop would otherwise run inside
-// this socket's own signal, where the socket can be deleted under its caller.
-void SingleInstanceChannel::OnReadyRead(QLocalSocket* socket) {
-    if (!socket->canReadLine() && socket->bytesAvailable() > kMaxRequestBytes) {
-        Refuse(socket);
+// this socket's own notification, where the connection can be dropped under its caller.
+void SingleInstanceChannel::OnReadable(Connection* connection) {
+    if (connection->dropped)
+        return;
+    for (;;) {
+        if (connection->received.size() >= kMaxReceivedBytes) {
+            // Enough waits for its answers: read on once they are given.
+            connection->readable.setEnabled(false);
+            break;
+        }
+        const UnixStreamConnection::Read read = connection->stream.ReadSome(
+            connection->received, kMaxReceivedBytes - connection->received.size());
+        if (read == UnixStreamConnection::Read::Nothing)
+            break;
+        if (read == UnixStreamConnection::Read::Closed) {
+            connection->peerDone = true;
+            connection->readable.setEnabled(false);
+            break;
+        }
+    }
+    const bool hasLine = connection->received.find('\n') != std::string::npos;
+    if (!hasLine && connection->received.size() > std::size_t(kMaxRequestBytes)) {
+        Refuse(connection);
         return;
     }
-    if (socket->property(kQueuedProperty).toBool())
-        return; // already on its way
-    socket->setProperty(kQueuedProperty, true);
+    if (hasLine)
+        QueueAnswer(connection);
+    else if (connection->peerDone && !connection->answering)
+        Drop(connection); // one being answered closes once its answers are out
+}
+
+void SingleInstanceChannel::QueueAnswer(Connection* connection) {
+    // Already on its way, or being answered now (the answering loop takes what came since).
+    if (connection->queued || connection->answering)
+        return;
+    connection->queued = true;
     QMetaObject::invokeMethod(
-        this, [this, alive = QPointer<QLocalSocket>(socket)] { AnswerRequests(alive); },
+        this, [this, alive = QPointer<Connection>(connection)] { AnswerRequests(alive); },
         Qt::QueuedConnection);
 }
 
-void SingleInstanceChannel::Refuse(QLocalSocket* socket) {
+void SingleInstanceChannel::OnWritable(Connection* connection) {
+    if (connection->dropped)
+        return;
+    if (!connection->stream.Flush()) {
+        Drop(connection);
+        return;
+    }
+    if (connection->stream.Pending() > 0)
+        return;
+    connection->writable.setEnabled(false);
+    if (connection->closeWhenSent)
+        Drop(connection);
+}
+
+void SingleInstanceChannel::Send(Connection* connection, std::string_view bytes) {
+    if (connection->dropped)
+        return;
+    if (!connection->stream.Write(bytes) || connection->stream.Pending() > kMaxUnsentBytes) {
+        Drop(connection);
+        return;
+    }
+    connection->writable.setEnabled(connection->stream.Pending() > 0);
+}
+
+void SingleInstanceChannel::Refuse(Connection* connection) {
     std::fprintf(stderr,
                  "Halvex5: a request on %s had no end within %d bytes; the connection was "
                  "closed\n",
                  qPrintable(SocketPath()), kMaxRequestBytes);
-    socket->write("error request too long\n");
-    socket->flush();
-    socket->disconnectFromServer();
-    socket->abort();
+    Send(connection, "error request too long\n");
+    Drop(connection);
 }
 
-void SingleInstanceChannel::AnswerRequests(QPointer<QLocalSocket> socket) {
-    if (!socket)
+void SingleInstanceChannel::Drop(Connection* connection) {
+    if (connection->dropped)
         return;
-    socket->setProperty(kQueuedProperty, false);
-    while (socket && socket->canReadLine()) {
-        const QByteArray line = socket->readLine(kMaxRequestBytes + 1).trimmed();
-        if (line.size() > kMaxRequestBytes) {
-            Refuse(socket);
+    connection->dropped = true;
+    connection->readable.setEnabled(false);
+    connection->writable.setEnabled(false);
+    connection->stream.Close();
+    connection->deleteLater();
+}
+
+void SingleInstanceChannel::AnswerRequests(QPointer<Connection> connection) {
+    if (!connection || connection->dropped)
+        return;
+    connection->queued = false;
+    connection->answering = true;
+    for (;;) {
+        const std::size_t end = connection->received.find('\n');
+        if (end == std::string::npos)
+            break;
+        if (end > std::size_t(kMaxRequestBytes)) {
+            Refuse(connection);
             return;
         }
+        const std::string line(Trimmed(std::string_view(connection->received).substr(0, end)));
+        connection->received.erase(0, end + 1);
         MonitorRequestHandler::Reply reply;
         if (m_handler) {
-            reply = m_handler(std::string_view(line.constData(), std::size_t(line.size())));
+            reply = m_handler(line);
         } else {
             bool ok = false;
-            const int command = line.toInt(&ok);
+            const int command = QByteArray::fromStdString(line).toInt(&ok);
             if (ok) {
                 reply.line = "ok";
                 reply.then = [this, command] { emit commandReceived(command); };
@@ -275,33 +380,49 @@ void SingleInstanceChannel::AnswerRequests(QPointer<QLocalSocket> socket) {
             }
         }
         // A status request may have shown a message box, in whose event loop the asker
-        // went away: write only to a socket that is still there.
-        if (!socket)
+        // went away: write only to a connection that is still there.
+        if (!connection || connection->dropped)
             return;
-        socket->write(QByteArray::fromStdString(reply.line) + "\n");
+        std::string out = reply.line + "\n";
         for (const std::string& more : reply.follow)
-            socket->write(QByteArray::fromStdString(more) + "\n");
-        socket->flush();
-        if (reply.watch)
-            m_watchers.emplace_back(socket);
+            out += more + "\n";
+        Send(connection, out);
         // The command runs on its own turn of the event loop: one that opens a box
         // neither holds up this connection's next request nor runs inside this loop.
         if (reply.then)
             QMetaObject::invokeMethod(this, std::move(reply.then), Qt::QueuedConnection);
+        if (connection->dropped)
+            return;
+        if (reply.watch)
+            m_watchers.emplace_back(connection.data());
     }
-    if (socket && !socket->canReadLine() && socket->bytesAvailable() > kMaxRequestBytes)
-        Refuse(socket);
+    connection->answering = false;
+    if (connection->received.size() > std::size_t(kMaxRequestBytes)) {
+        Refuse(connection);
+        return;
+    }
+    if (connection->peerDone) {
+        // The peer said all it had to say: close once it has the answers.
+        if (connection->stream.Pending() == 0)
+            Drop(connection);
+        else
+            connection->closeWhenSent = true;
+        return;
+    }
+    connection->readable.setEnabled(true);
 }
 
 void SingleInstanceChannel::Push(std::string_view line) {
-    std::erase_if(m_watchers, [](const QPointer<QLocalSocket>& socket) {
-        return !socket || socket->state() != QLocalSocket::ConnectedState;
+    std::erase_if(m_watchers, [](const QPointer<Connection>& connection) {
+        return !connection || connection->dropped;
     });
-    const QByteArray bytes = QByteArray(line.data(), qsizetype(line.size())) + "\n";
-    for (const QPointer<QLocalSocket>& socket : m_watchers) {
-        socket->write(bytes);
-        socket->flush();
-    }
+    std::string bytes(line);
+    bytes += '\n';
+    // Send may drop a watcher that takes nothing: walk a copy.
+    const std::vector<QPointer<Connection>> watchers = m_watchers;
+    for (const QPointer<Connection>& connection : watchers)
+        if (connection)
+            Send(connection, bytes);
 }
 
 } // namespace hvx

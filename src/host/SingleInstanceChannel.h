@@ -2,9 +2,6 @@
 
 #include "core/headless/MonitorRequestHandler.h"
 
-#include <QLocalServer>
-#include <QLocalSocket>
-#include <QLockFile>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -15,7 +12,12 @@
 #include <string_view>
 #include <vector>
 
+class QSocketNotifier;
+
 namespace hvx {
+
+class PosixLockFile;
+class UnixListeningSocket;
 
 // One monitor per install directory of a user. The monitor holds a lock file and listens
 // on a local socket beside it, in the user's runtime folder, both named after the install
@@ -75,24 +77,31 @@ signals:
     void commandReceived(int command);
 
 private:
+    // One accepted connection with its buffers and its event-loop notifiers.
+    class Connection;
+
     bool Listen();
+    void StopListening();
     void Watch();
     bool Answers(int timeoutMs) const;
+    bool StillHoldsLock() const;
     void OnNewConnection();
-    void OnReadyRead(QLocalSocket* socket);
-    void AnswerRequests(QPointer<QLocalSocket> socket);
-    void Refuse(QLocalSocket* socket);
-
-    static constexpr const char* kQueuedProperty = "halvexAnswerQueued";
+    void OnReadable(Connection* connection);
+    void OnWritable(Connection* connection);
+    void QueueAnswer(Connection* connection);
+    void AnswerRequests(QPointer<Connection> connection);
+    void Send(Connection* connection, std::string_view bytes);
+    void Refuse(Connection* connection);
+    void Drop(Connection* connection);
 
     QString m_dir;
     QString m_name;
-    std::unique_ptr<QLockFile> m_lock;
-    std::unique_ptr<QLocalServer> m_server;
+    std::unique_ptr<PosixLockFile> m_lock;
+    std::unique_ptr<UnixListeningSocket> m_server;
+    std::unique_ptr<QSocketNotifier> m_serverNotifier;
     QTimer m_watch;
     RequestHandler m_handler;
-    std::vector<QPointer<QLocalSocket>> m_watchers;
-    bool StillHoldsLock() const;
+    std::vector<QPointer<Connection>> m_watchers;
 
     bool m_isMonitor = false;
     bool m_holdsLock = false;
