@@ -280,7 +280,16 @@ void CMonitorDlg::EnableButton(int buttonId, bool enabled) {
 }
 
 void CMonitorDlg::ShowServerState(MonitorServer server, ServerState, const std::string& text) {
-    SetLabelText(server == MonitorServer::Apache ? kControlApacheState : kControlMysqlState, text);
+    auto* label = qobject_cast<QLabel*>(
+        Control(server == MonitorServer::Apache ? kControlApacheState : kControlMysqlState));
+    if (!label)
+        return;
+    // A state with the server's own note ("Stopping (Dumping buffer pool page 1/165)") may
+    // be wider than its place: cut with an ellipsis, the whole text in the tooltip.
+    const QString whole = FromUtf8(text);
+    const QString shown = label->fontMetrics().elidedText(whole, Qt::ElideRight, label->width());
+    label->setText(shown);
+    label->setToolTip(shown == whole ? QString() : whole);
 }
 
 void CMonitorDlg::SetServerButtons(MonitorServer server, const std::string& startStop,

@@ -216,6 +216,25 @@ TEST_F(MonitorDlg, EscapeAltF4AndTheCloseBoxLeaveTheWindowAsItIs) {
     EXPECT_TRUE(appClose.isAccepted());
 }
 
+// A state that does not fit its place (a server's note after it) is cut with an ellipsis
+// and given whole in the tooltip; one that fits is shown as it is, without a tooltip.
+TEST_F(MonitorDlg, AStateTooWideForItsPlaceIsCutAndWholeInItsTooltip) {
+    CMonitorDlg dlg;
+    auto* label = dlg.findChild<QLabel*>(QStringLiteral("c%1").arg(kControlMysqlState));
+    ASSERT_NE(label, nullptr);
+    const std::string longer =
+        "Stopping (Dumping buffer pool page 1/165 while the server saves what it holds)";
+    dlg.ShowServerState(MonitorServer::Mysql, Stopping, longer);
+    EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << label->text().toStdString();
+    EXPECT_TRUE(label->text().startsWith(QStringLiteral("Stop")));
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width());
+    EXPECT_EQ(label->toolTip().toStdString(), longer);
+
+    dlg.ShowServerState(MonitorServer::Mysql, Stopped, "Stopped");
+    EXPECT_EQ(label->text(), QStringLiteral("Stopped"));
+    EXPECT_TRUE(label->toolTip().isEmpty());
+}
+
 TEST_F(MonitorDlg, EveryButtonAndCheckBoxSendsItsIdAndShowsOnlyWhatItIsTold) {
     CMonitorDlg dlg;
     QSignalSpy commands(&dlg, &CMonitorDlg::commandIssued);
