@@ -2,6 +2,7 @@
 
 #include "core/common/StripQuotes.h"
 #include "core/common/TextFile.h"
+#include "core/common/TrimBlanks.h"
 #include "core/config/IniKeys.h"
 #include "core/config/InstallLayout.h"
 #include "core/monitor/MonitorCommands.h"
@@ -24,14 +25,6 @@ bool FileExists(const std::string& path) {
     return std::filesystem::is_regular_file(path, ec);
 }
 
-std::string TrimBlanks(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t");
-    return std::string(text.substr(first, last - first + 1));
-}
-
 bool IsPortNumber(std::string_view text) {
     if (text.empty() || text.size() > 5)
         return false;
@@ -51,15 +44,15 @@ std::string ReadDirective(const std::string& path, std::string_view key) {
     if (!bytes)
         return {};
     for (const std::string& raw : SplitTextLines(*bytes)) {
-        const std::string line = TrimBlanks(raw);
+        const std::string line(TrimBlanks(raw));
         if (line.size() <= key.size() || line.compare(0, key.size(), key) != 0)
             continue;
         const char next = line[key.size()];
         if (next != ' ' && next != '\t' && next != '=')
             continue;
-        std::string value = TrimBlanks(std::string_view(line).substr(key.size() + 1));
+        std::string value(TrimBlanks(std::string_view(line).substr(key.size() + 1)));
         if (!value.empty() && value.front() == '=')
-            value = TrimBlanks(std::string_view(value).substr(1));
+            value = std::string(TrimBlanks(std::string_view(value).substr(1)));
         return std::string(StripQuotes(value, QuoteMarks::DoubleOrSingle));
     }
     return {};

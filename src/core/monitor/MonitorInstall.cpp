@@ -1,6 +1,7 @@
 #include "core/monitor/MonitorInstall.h"
 
 #include "core/common/TextFile.h"
+#include "core/common/TrimBlanks.h"
 #include "core/config/IniKeys.h"
 #include "core/config/InstallLayout.h"
 #include "core/config/ProfileStore.h"
@@ -15,14 +16,6 @@ constexpr std::size_t kIniBuffer = 100;
 // The root password is read whole, up to what the MySQL server object keeps (255): a cut
 // password would be refused by the server.
 constexpr std::size_t kPasswordBuffer = 256;
-
-std::string TrimBlanks(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t");
-    return std::string(text.substr(first, last - first + 1));
-}
 
 } // namespace
 
@@ -53,7 +46,7 @@ void MonitorInstall::Say(MessageSink& sink, MonitorText text, MessageIcon icon, 
 }
 
 std::string MonitorInstall::ApachePort() const {
-    return TrimBlanks(ReadApachePort(m_dir));
+    return std::string(TrimBlanks(ReadApachePort(m_dir)));
 }
 
 std::string MonitorInstall::ReadApachePort(const std::string& installDir) {
