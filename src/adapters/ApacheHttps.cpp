@@ -10,15 +10,14 @@
 #include "core/sites/SiteList.h"
 #include "platform/posix/OpenSslLocalAuthority.h"
 #include "platform/posix/PosixFileReplacer.h"
+#include "platform/posix/PosixHostNetwork.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <limits>
-#include <netinet/in.h>
 #include <sstream>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,22 +26,6 @@ namespace hvx::adapter {
 namespace {
 
 const char* kWho = "Apache";
-
-// Whether a listener could take 127.0.0.1:`port` now.
-bool PortFree(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return true; // cannot tell: Apache will
-    int yes = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    return free;
-}
 
 // Whether the https.conf in place has Apache listen on `port`.
 bool ListensOn(const std::string& httpsConf, int port) {
@@ -217,11 +200,14 @@ void PrepareHttps(const std::string& apacheDir, const std::string& httpdConf, bo
         config.offReason = "the Define HALVEX_HTTPS_PORT line of httpd.conf holds no port number";
     } else if (config.port > 0 && config.port == HttpPort(*text)) {
         config.offReason = "its port " + std::to_string(config.port) + " is the HTTP port";
-    } else if (config.port > 0 && !PortFree(config.port) &&
-               (!restart || !ListensOn(httpsConf, config.port))) {
+    } else if (config.port > 0 && (!restart || !ListensOn(httpsConf, config.port))) {
         // At a restart the running server holds its own port; a port it does not hold yet
         // must be free, or the restart would end Apache.
-        config.offReason = "port " + std::to_string(config.port) + " is in use";
+        const PortStatus status = PosixHostNetwork("127.0.0.1").ProbePort(config.port);
+        if (status == PortStatus::Denied)
+            config.offReason = "this user may not listen on port " + std::to_string(config.port);
+        else if (status != PortStatus::Free)
+            config.offReason = "port " + std::to_string(config.port) + " is in use";
     }
 
     if (config.port > 0 && config.offReason.empty()) {
