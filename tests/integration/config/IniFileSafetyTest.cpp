@@ -40,6 +40,23 @@ mode_t ModeOf(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
 }
 
+// The three server settings pages of `f`, loaded, each with one change to save: Apache's
+// port 8081, PHP's SMTP "mail.example", my.cnf "[mysqld]\nport=3307\n".
+struct ThreeChangedPages {
+    explicit ThreeChangedPages(const test::SettingsFiles& f)
+        : apache(f.Install()), php(f.Install()), mysql(f.Install()) {
+        apache.Load();
+        php.Load();
+        mysql.Load();
+        apache.Current()[ApacheSettingsModel::kPort] = "8081";
+        php.Value("SMTP") = "mail.example";
+        mysql.Current().myCnf = "[mysqld]\nport=3307\n";
+    }
+    ApacheSettingsModel apache;
+    PhpSettingsModel php;
+    MySqlSettingsModel mysql;
+};
+
 class IniFileSafetyTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -157,17 +174,10 @@ TEST_F(IniFileSafetyTest, ServerFilesRewrittenUnderANarrowUmaskKeepTheirModes) {
         test::SettingsFiles f;
         for (const std::string& p : {f.Httpd(), f.PhpIni(), f.MyCnf()})
             ASSERT_EQ(::chmod(p.c_str(), mode), 0) << p;
-        ApacheSettingsModel apache(f.Install());
-        PhpSettingsModel php(f.Install());
-        MySqlSettingsModel mysql(f.Install());
-        apache.Load();
-        php.Load();
-        mysql.Load();
-        apache.Current()[ApacheSettingsModel::kPort] = "8081";
-        php.Value("SMTP") = "mail.example";
-        mysql.Current().myCnf = "[mysqld]\nport=3307\n";
+        ThreeChangedPages pages(f);
         ::umask(077);
-        const SettingsReport reports[] = {apache.Save(), php.Save(), mysql.Save()};
+        const SettingsReport reports[] = {pages.apache.Save(), pages.php.Save(),
+                                          pages.mysql.Save()};
         ::umask(022);
         for (const SettingsReport& r : reports)
             EXPECT_TRUE(r.problems.empty()) << r.problems[0];
@@ -226,17 +236,9 @@ TEST_F(IniFileSafetyTest, ASavedPageThatCannotReplaceItsFileSaysWhyInTheReplacer
     test::SettingsFiles f;
     for (const std::string& p : {f.Httpd(), f.PhpIni(), f.MyCnf()})
         ASSERT_EQ(::chmod(p.c_str(), 0444), 0) << p;
-    ApacheSettingsModel apache(f.Install());
-    PhpSettingsModel php(f.Install());
-    MySqlSettingsModel mysql(f.Install());
-    apache.Load();
-    php.Load();
-    mysql.Load();
-    apache.Current()[ApacheSettingsModel::kPort] = "8081";
-    php.Value("SMTP") = "mail.example";
-    mysql.Current().myCnf = "[mysqld]\nport=3307\n";
+    ThreeChangedPages pages(f);
     const std::string paths[] = {f.Httpd(), f.PhpIni(), f.MyCnf()};
-    const SettingsReport reports[] = {apache.Save(), php.Save(), mysql.Save()};
+    const SettingsReport reports[] = {pages.apache.Save(), pages.php.Save(), pages.mysql.Save()};
     for (std::size_t i = 0; i < std::size(paths); ++i) {
         SCOPED_TRACE(paths[i]);
         ASSERT_EQ(reports[i].problems.size(), 1u);
