@@ -10,10 +10,7 @@
 #include "core/servers/CApacheServer.h"
 #include "core/sites/SitesConf.h"
 #include "core/sites/SitesWatcher.h"
-#include "platform/posix/LinuxServerEventSources.h"
-#include "platform/posix/PosixHostNetwork.h"
-#include "platform/posix/PosixProcesses.h"
-#include "platform/posix/PosixServiceManager.h"
+#include "platform/posix/PosixServerPlatform.h"
 #include "ui/common/QtFdWatchHost.h"
 #include "ui/common/QtTimerHost.h"
 
@@ -55,9 +52,8 @@ protected:
     void SetUp() override {
         App();
         ASSERT_TRUE(inst.Ok()) << inst.Error();
-        context.events = &sources;
-        context.fdWatch = &loop;
-        apache = std::make_unique<CApacheServer>(context, inst.Dir());
+        platform.Context().fdWatch = &loop;
+        apache = std::make_unique<CApacheServer>(platform.Context(), inst.Dir());
         // Run as root, Apache's workers are another user: the pages must be theirs to read.
         fs::permissions(inst.Path("htdocs"), fs::perms::all, fs::perm_options::add);
     }
@@ -68,18 +64,18 @@ protected:
             apache->Stop();
         apache.reset();
         TempInstallDir::KillProcessesUsing(inst.Dir());
-        processes.ReapChildren();
+        platform.Processes().ReapChildren();
     }
 
     void StartWatcher() {
-        watcher = std::make_unique<SitesWatcher>(
-            SitesWatcherParts{inst.Dir(), processes, timers, &sources, &loop,
-                              [this] {
-                                  apache->PollStatus();
-                                  return apache->GetState();
-                              },
-                              [this](const std::string& line) { logged.push_back(line); },
-                              [this](const std::string& line) { warned.push_back(line); }});
+        watcher = std::make_unique<SitesWatcher>(SitesWatcherParts{
+            inst.Dir(), platform.Processes(), timers, platform.Context().events, &loop,
+            [this] {
+                apache->PollStatus();
+                return apache->GetState();
+            },
+            [this](const std::string& line) { logged.push_back(line); },
+            [this](const std::string& line) { warned.push_back(line); }});
         watcher->SetObserver([this](SitesWatcher::Outcome outcome, const std::string& detail) {
             outcomes.push_back(outcome);
             details.push_back(detail);
@@ -140,13 +136,7 @@ protected:
     }
 
     TempInstallDir inst;
-    PosixProcesses processes;
-    PosixServiceManager services;
-    PosixHostNetwork network;
-    SystemHandles handles{services, processes};
-    SystemHandlesUse programUse{handles};
-    ServerContext context{handles, processes, network};
-    LinuxServerEventSources sources;
+    PosixServerPlatform platform;
     QtFdWatchHost loop;
     QtTimerHost timers;
     std::unique_ptr<CApacheServer> apache;
