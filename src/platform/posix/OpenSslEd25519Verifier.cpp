@@ -1,5 +1,7 @@
 #include "platform/posix/OpenSslEd25519Verifier.h"
 
+#include "platform/posix/OpenSslOwned.h"
+
 #include <openssl/err.h>
 #include <openssl/evp.h>
 
@@ -8,13 +10,6 @@
 namespace hvx {
 
 namespace {
-
-struct PkeyDeleter {
-    void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
-};
-struct MdCtxDeleter {
-    void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
-};
 
 int HexValue(char c) {
     if (c >= '0' && c <= '9')
@@ -69,14 +64,14 @@ bool OpenSslEd25519Verifier::Verify(std::string_view message, std::string_view s
                  std::to_string(kSignatureBytes);
         return false;
     }
-    std::unique_ptr<EVP_PKEY, PkeyDeleter> key(EVP_PKEY_new_raw_public_key(
+    OpenSslOwned<EVP_PKEY, EVP_PKEY_free> key(EVP_PKEY_new_raw_public_key(
         EVP_PKEY_ED25519, nullptr, reinterpret_cast<const unsigned char*>(m_strKey.data()),
         m_strKey.size()));
     if (!key) {
         reason = OpenSslReason("the public key cannot be loaded");
         return false;
     }
-    std::unique_ptr<EVP_MD_CTX, MdCtxDeleter> ctx(EVP_MD_CTX_new());
+    OpenSslOwned<EVP_MD_CTX, EVP_MD_CTX_free> ctx(EVP_MD_CTX_new());
     if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1) {
         reason = OpenSslReason("the signature check cannot start");
         return false;

@@ -2,6 +2,8 @@
 
 #include "core/https/LocalNames.h"
 #include "platform/posix/LocalAuthorityFolder.h"
+#include "platform/posix/OpenSslOwned.h"
+#include "platform/posix/UniqueFd.h"
 
 #include <openssl/bio.h>
 #include <openssl/bn.h>
@@ -28,40 +30,9 @@ namespace hvx {
 
 namespace {
 
-struct PkeyFree {
-    void operator()(EVP_PKEY* p) const { EVP_PKEY_free(p); }
-};
-struct X509Free {
-    void operator()(X509* p) const { X509_free(p); }
-};
-struct BioFree {
-    void operator()(BIO* p) const { BIO_free(p); }
-};
-struct ExtFree {
-    void operator()(X509_EXTENSION* p) const { X509_EXTENSION_free(p); }
-};
-struct NamesFree {
-    void operator()(GENERAL_NAMES* p) const { GENERAL_NAMES_free(p); }
-};
-using Pkey = std::unique_ptr<EVP_PKEY, PkeyFree>;
-using Cert = std::unique_ptr<X509, X509Free>;
-using Bio = std::unique_ptr<BIO, BioFree>;
-
-// An open file descriptor, closed when it goes.
-class Fd {
-public:
-    explicit Fd(int fd) : m_fd(fd) {}
-    ~Fd() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
+using Pkey = OpenSslOwned<EVP_PKEY, EVP_PKEY_free>;
+using Cert = OpenSslOwned<X509, X509_free>;
+using Bio = OpenSslOwned<BIO, BIO_free>;
 
 std::string OpenSslReason(const std::string& what) {
     const unsigned long code = ERR_get_error();
@@ -101,17 +72,17 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, mode
         error = SystemReason("cannot write", path);
         return false;
     }
-    Fd fd(raw);
-    bool ok = ::fchmod(fd.get(), mode) == 0;
+    UniqueFd fd(raw);
+    bool ok = ::fchmod(fd.Get(), mode) == 0;
     for (std::size_t done = 0; ok && done < bytes.size();) {
-        const ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
+        const ssize_t n = ::write(fd.Get(), bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
         ok = n > 0;
         if (ok)
             done += static_cast<std::size_t>(n);
     }
-    ok = ok && ::fsync(fd.get()) == 0 && ::rename(temp.c_str(), path.c_str()) == 0;
+    ok = ok && ::fsync(fd.Get()) == 0 && ::rename(temp.c_str(), path.c_str()) == 0;
     if (!ok) {
         error = SystemReason("cannot write", path);
         ::unlink(temp.c_str());
@@ -160,7 +131,8 @@ bool AddExtension(X509* cert, X509* issuer, int nid, const char* value) {
     X509V3_CTX ctx;
     X509V3_set_ctx_nodb(&ctx);
     X509V3_set_ctx(&ctx, issuer, cert, nullptr, nullptr, 0);
-    std::unique_ptr<X509_EXTENSION, ExtFree> ext(X509V3_EXT_nconf_nid(nullptr, &ctx, nid, value));
+    OpenSslOwned<X509_EXTENSION, X509_EXTENSION_free> ext(
+        X509V3_EXT_nconf_nid(nullptr, &ctx, nid, value));
     return ext && X509_add_ext(cert, ext.get(), -1) == 1;
 }
 
@@ -170,8 +142,7 @@ bool SetSerialAndValidity(X509* cert, int days, long extraSeconds = 0) {
         return false;
     bytes[0] &= 0x7f; // a positive number
     bytes[0] |= 0x01;
-    std::unique_ptr<BIGNUM, decltype(&BN_free)> serial(BN_bin2bn(bytes, sizeof bytes, nullptr),
-                                                       BN_free);
+    OpenSslOwned<BIGNUM, BN_free> serial(BN_bin2bn(bytes, sizeof bytes, nullptr));
     return serial && BN_to_ASN1_INTEGER(serial.get(), X509_get_serialNumber(cert)) &&
            X509_set_version(cert, 2) == 1 &&
            // An hour back: a clock a little behind on another program's side still accepts it.
@@ -207,12 +178,12 @@ class FolderLock {
 public:
     explicit FolderLock(const std::string& folder)
         : m_fd(::open((folder + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
-        m_locked = m_fd.get() >= 0 && ::flock(m_fd.get(), LOCK_EX) == 0;
+        m_locked = m_fd.Get() >= 0 && ::flock(m_fd.Get(), LOCK_EX) == 0;
     }
     bool Locked() const { return m_locked; }
 
 private:
-    Fd m_fd;
+    UniqueFd m_fd;
     bool m_locked = false;
 };
 
@@ -400,7 +371,7 @@ CertificateFacts OpenSslLocalAuthority::Inspect(const std::string& certificateFi
     facts.readable = true;
     facts.notBefore = ToSeconds(X509_get0_notBefore(cert.get()));
     facts.notAfter = ToSeconds(X509_get0_notAfter(cert.get()));
-    std::unique_ptr<GENERAL_NAMES, NamesFree> names(static_cast<GENERAL_NAMES*>(
+    OpenSslOwned<GENERAL_NAMES, GENERAL_NAMES_free> names(static_cast<GENERAL_NAMES*>(
         X509_get_ext_d2i(cert.get(), NID_subject_alt_name, nullptr, nullptr)));
     for (int i = 0; names && i < sk_GENERAL_NAME_num(names.get()); ++i) {
         const GENERAL_NAME* entry = sk_GENERAL_NAME_value(names.get(), i);

@@ -1,5 +1,7 @@
 #include "platform/posix/OpenSslSha256Hasher.h"
 
+#include "platform/posix/OpenSslOwned.h"
+
 #include <openssl/evp.h>
 
 #include <cerrno>
@@ -14,9 +16,6 @@ namespace {
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
-struct MdCtxDeleter {
-    void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
-};
 
 } // namespace
 
@@ -27,7 +26,7 @@ bool OpenSslSha256Hasher::Sha256(const std::string& path, std::string& hex,
         error = "cannot read " + path + ": " + std::strerror(errno);
         return false;
     }
-    std::unique_ptr<EVP_MD_CTX, MdCtxDeleter> ctx(EVP_MD_CTX_new());
+    OpenSslOwned<EVP_MD_CTX, EVP_MD_CTX_free> ctx(EVP_MD_CTX_new());
     if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1) {
         error = "SHA-256 is not available";
         return false;
