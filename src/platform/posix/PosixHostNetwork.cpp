@@ -1,5 +1,7 @@
 #include "platform/posix/PosixHostNetwork.h"
 
+#include "platform/posix/UniqueFd.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdio>
@@ -18,34 +20,19 @@ namespace hvx {
 
 namespace {
 
-class Socket {
-public:
-    explicit Socket(int fd) : m_fd(fd) {}
-    ~Socket() {
-        if (m_fd >= 0)
-            close(m_fd);
-    }
-    Socket(const Socket&) = delete;
-    Socket& operator=(const Socket&) = delete;
-    int fd() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
 // 0 when the bind works, else errno; EAFNOSUPPORT when the family is missing.
 int TryBind(int family, const void* addr, socklen_t len, bool v6only) {
-    Socket s(socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (s.fd() < 0)
+    UniqueFd s(socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (s.Get() < 0)
         return errno;
     int one = 1;
     // As the web server does: a port left in TIME_WAIT by an earlier run is free.
-    setsockopt(s.fd(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    setsockopt(s.Get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     if (family == AF_INET6) {
         int flag = v6only ? 1 : 0;
-        setsockopt(s.fd(), IPPROTO_IPV6, IPV6_V6ONLY, &flag, sizeof flag);
+        setsockopt(s.Get(), IPPROTO_IPV6, IPV6_V6ONLY, &flag, sizeof flag);
     }
-    if (bind(s.fd(), static_cast<const sockaddr*>(addr), len) != 0)
+    if (bind(s.Get(), static_cast<const sockaddr*>(addr), len) != 0)
         return errno;
     return 0;
 }
