@@ -1,5 +1,7 @@
 #include "platform/posix/LinuxServerEventSources.h"
 
+#include "platform/posix/UniqueFd.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstddef>
@@ -21,22 +23,6 @@ namespace hvx {
 
 namespace {
 
-// A descriptor closed with its owner.
-class OwnedFd {
-public:
-    explicit OwnedFd(int fd = -1) : m_fd(fd) {}
-    ~OwnedFd() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    OwnedFd(const OwnedFd&) = delete;
-    OwnedFd& operator=(const OwnedFd&) = delete;
-    int Get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
 // Readable once the process has ended. Reading it gives nothing: the event is said once.
 class PidfdSource : public ServerEventSource {
 public:
@@ -50,7 +36,7 @@ public:
     }
 
 private:
-    OwnedFd m_fd;
+    UniqueFd m_fd;
     bool m_said = false;
 };
 
@@ -91,7 +77,7 @@ public:
     }
 
 private:
-    OwnedFd m_fd;
+    UniqueFd m_fd;
     std::string m_name;
 };
 
@@ -157,7 +143,7 @@ public:
     }
 
 private:
-    OwnedFd m_fd;
+    UniqueFd m_fd;
     std::string m_path;
     int m_root = -1;
     std::map<int, std::string> m_subfolders;
@@ -211,7 +197,7 @@ public:
     }
 
 private:
-    OwnedFd m_fd;
+    UniqueFd m_fd;
     int m_sender = 0;
 };
 
